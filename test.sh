@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds everything (installing what it needs) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/deps.sh test
+cmake --preset dev -DKL_BUILD_TESTS=ON >/dev/null
+cmake --build --preset dev
+ctest --preset dev "$@"
