@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+class QString;
+
+namespace platform {
+
+// The application object. Its event delivery is the program's default error handler: an error that leaves
+// any event handler, also inside a modal dialog's loop, is shown in a message box with its own text, and the
+// program runs on with its state as the handler left it.
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    Application(int& argc, char** argv);
+    ~Application() override;
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Shows `text` in the platform's simple modal message box: one OK button, no icon. Returns when it is closed.
+void ShowMessage(QWidget* parent, const QString& text);
+
+// Replaces the box of ShowMessage (and so of the error handler) for tests; an empty function restores it.
+using MessageHook = std::function<void(QWidget* parent, const QString& text)>;
+void SetMessageHook(MessageHook hook);
+
+} // namespace platform
