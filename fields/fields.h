@@ -35,7 +35,8 @@ long double TextToNumber(const std::string& text, char decimalSeparator);
 // Field rules of the settings dialog.
 enum class SpinDirection { Up, Down };
 std::string SpinDelayText(const std::string& text, SpinDirection direction, char decimalSeparator);
-std::string SpinIntegerText(const std::string& text, SpinDirection direction, std::optional<std::int32_t> lowerGuard);
+std::string SpinIntegerText(const std::string& text, SpinDirection direction,
+                            std::optional<std::int32_t> lowerGuard);
 std::string NormalizeDelayText(const std::string& text, char decimalSeparator);
 bool CheckDelayText(const std::string& text, char decimalSeparator);
 bool CheckIntegerText(const std::string& text);

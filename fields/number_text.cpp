@@ -1,0 +1,400 @@
+#include "fields/big_uint.h"
+#include "fields/fields.h"
+#include "fields/parsing.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fields {
+
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "the delay arithmetic needs the x87 80-bit extended format");
+
+namespace {
+
+// The binary layout of the extended format.
+constexpr int mantissaBits = 64;
+constexpr std::int64_t lowestNormalExponent = -16382; // of the leading bit
+constexpr std::int64_t highestExponent = 16383;
+constexpr std::int64_t subnormalUnitExponent = lowestNormalExponent - (mantissaBits - 1); // 2^-16445
+
+// Decimal exponents past which a text is beyond the range or below half the smallest subnormal.
+constexpr std::int64_t overflowDecimalExponent = 4933;   // 10^4933 > largest extended, about 1.19e4932
+constexpr std::int64_t underflowDecimalExponent = -4952; // 10^-4952 < 2^-16446, about 1.8e-4951
+
+// The halfway points between neighbouring extended values have at most about 11,515 significant digits;
+// digits beyond this many can only tip the rounding through whether any of them is non-zero.
+constexpr std::size_t maxSignificantDigits = 12000;
+
+// Powers of ten exact in the extended format: 5^27 still fits its 64-bit mantissa.
+constexpr int maxExactPowerOfTen = 27;
+constexpr std::size_t maxExactDigits = 19; // below 2^64
+
+constexpr std::array<long double, maxExactPowerOfTen + 1> ExactPowersOfTen() {
+    std::array<long double, maxExactPowerOfTen + 1> powers{};
+    long double power = 1;
+    for (long double& entry : powers) {
+        entry = power;
+        power *= 10;
+    }
+    return powers;
+}
+
+// A decimal number digits × 10^exponent, digits without leading or trailing zeros (empty for zero).
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    std::int64_t exponent = 0;
+};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Follows the grammar: spaces, sign, digits, separator and digits, exponent, spaces.
+std::optional<Decimal> Scan(std::string_view text, char separator) {
+    std::size_t pos = 0;
+    const std::size_t end = text.size();
+    while (pos < end && text[pos] == ' ') {
+        ++pos;
+    }
+    Decimal number;
+    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+        number.negative = text[pos] == '-';
+        ++pos;
+    }
+
+    bool dropped = false; // a non-zero digit beyond maxSignificantDigits
+    bool anyDigit = false;
+    const auto takeDigit = [&](char c, bool fraction) {
+        anyDigit = true;
+        if (number.digits.empty() && c == '0') {
+            // A leading zero only shifts the fraction.
+            number.exponent -= fraction ? 1 : 0;
+            return;
+        }
+        if (number.digits.size() < maxSignificantDigits) {
+            number.digits.push_back(c);
+            number.exponent -= fraction ? 1 : 0;
+            return;
+        }
+        dropped = dropped || c != '0';
+        number.exponent += fraction ? 0 : 1;
+    };
+    for (; pos < end && IsDigit(text[pos]); ++pos) {
+        takeDigit(text[pos], false);
+    }
+    bool separatorSeen = false;
+    if (pos < end && text[pos] == separator) {
+        separatorSeen = true;
+        ++pos;
+        for (; pos < end && IsDigit(text[pos]); ++pos) {
+            takeDigit(text[pos], true);
+        }
+    }
+    // A lone separator reads as zero.
+    if (!anyDigit && !separatorSeen) {
+        return std::nullopt;
+    }
+
+    if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
+        ++pos;
+        bool negativeExponent = false;
+        if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
+            negativeExponent = text[pos] == '-';
+            ++pos;
+        }
+        if (pos == end || !IsDigit(text[pos])) {
+            return std::nullopt;
+        }
+        // Digits are read only while the exponent is below 500; one left over fails the end test below.
+        std::int64_t exponent = 0;
+        for (; pos < end && IsDigit(text[pos]) && exponent < 500; ++pos) {
+            exponent = exponent * 10 + (text[pos] - '0');
+        }
+        number.exponent += negativeExponent ? -exponent : exponent;
+    }
+
+    while (pos < end && text[pos] == ' ') {
+        ++pos;
+    }
+    if (pos != end) {
+        return std::nullopt;
+    }
+
+    if (dropped) {
+        // Stands for the dropped digits: only their being non-zero matters.
+        number.digits.push_back('1');
+        number.exponent -= 1;
+    } else {
+        while (!number.digits.empty() && number.digits.back() == '0') {
+            number.digits.pop_back();
+            number.exponent += 1;
+        }
+    }
+    if (number.digits.empty()) {
+        number.exponent = 0;
+    }
+    return number;
+}
+
+// The extended value nearest to digits × 10^exponent, ties to even; empty on overflow.
+std::optional<long double> NearestExtended(const std::string& digits, std::int64_t exponent) {
+    const auto count = static_cast<std::int64_t>(digits.size());
+    if (count == 0 || count + exponent <= underflowDecimalExponent) {
+        return 0.0L;
+    }
+    if (count - 1 + exponent >= overflowDecimalExponent) {
+        return std::nullopt;
+    }
+
+    if (digits.size() <= maxExactDigits && exponent >= -maxExactPowerOfTen &&
+        exponent <= maxExactPowerOfTen) {
+        // Both operands are exact, so the one rounding of the hardware gives the nearest value.
+        static constexpr auto powers = ExactPowersOfTen();
+        std::uint64_t whole = 0;
+        for (const char c : digits) {
+            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
+        }
+        const auto value = static_cast<long double>(whole);
+        return exponent >= 0 ? value * powers[static_cast<std::size_t>(exponent)]
+                             : value / powers[static_cast<std::size_t>(-exponent)];
+    }
+
+    // value = numerator / denominator × 2^exponent
+    detail::BigUint numerator = detail::BigUint::FromDecimalDigits(digits);
+    detail::BigUint denominator(1);
+    if (exponent >= 0) {
+        numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(exponent));
+    } else {
+        denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-exponent));
+    }
+
+    // Scale by 2^shift so that the quotient has exactly 64 bits.
+    std::int64_t shift = mantissaBits + static_cast<std::int64_t>(denominator.BitLength()) -
+                         static_cast<std::int64_t>(numerator.BitLength());
+    if (shift >= 0) {
+        numerator.ShiftLeft(static_cast<std::size_t>(shift));
+    } else {
+        denominator.ShiftLeft(static_cast<std::size_t>(-shift));
+    }
+    detail::BigUint divisor = denominator;
+    divisor.ShiftLeft(mantissaBits);
+    if (numerator.Compare(divisor) >= 0) {
+        denominator.ShiftLeft(1);
+        shift -= 1;
+    }
+
+    divisor = denominator;
+    divisor.ShiftLeft(mantissaBits - 1);
+    std::uint64_t quotient = 0;
+    for (int bit = mantissaBits - 1; bit >= 0; --bit) {
+        if (numerator.Compare(divisor) >= 0) {
+            numerator.Subtract(divisor);
+            quotient |= std::uint64_t{1} << bit;
+        }
+        divisor.ShiftRightOne();
+    }
+    // The remainder against half the denominator: below, at or above the halfway point.
+    const bool inexact = !numerator.IsZero();
+    numerator.ShiftLeft(1);
+    const int againstHalf = numerator.Compare(denominator);
+
+    std::int64_t binaryExponent = exponent - shift; // quotient × 2^binaryExponent
+    if (binaryExponent + (mantissaBits - 1) >= lowestNormalExponent) {
+        if (againstHalf > 0 || (againstHalf == 0 && (quotient & 1) != 0)) {
+            ++quotient;
+            if (quotient == 0) {
+                quotient = std::uint64_t{1} << (mantissaBits - 1);
+                ++binaryExponent;
+            }
+        }
+        if (binaryExponent + (mantissaBits - 1) > highestExponent) {
+            return std::nullopt;
+        }
+        return std::ldexp(static_cast<long double>(quotient), static_cast<int>(binaryExponent));
+    }
+
+    // Subnormal: only multiples of 2^-16445 remain.
+    const std::int64_t droppedBits = subnormalUnitExponent - binaryExponent;
+    if (droppedBits > mantissaBits) {
+        return 0.0L; // below half the smallest subnormal
+    }
+    std::uint64_t kept = 0;
+    std::uint64_t rest = quotient;
+    if (droppedBits < mantissaBits) {
+        kept = quotient >> droppedBits;
+        rest = quotient & ((std::uint64_t{1} << droppedBits) - 1);
+    }
+    const std::uint64_t half = std::uint64_t{1} << (droppedBits - 1);
+    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
+        ++kept;
+    }
+    return std::ldexp(static_cast<long double>(kept), static_cast<int>(subnormalUnitExponent));
+}
+
+// Decimal digits in base 10^9, least significant limb first.
+using DecimalLimbs = std::vector<std::uint32_t>;
+
+void MultiplyDecimal(DecimalLimbs& limbs, std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (std::uint32_t& limb : limbs) {
+        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+        limb = static_cast<std::uint32_t>(product % 1000000000);
+        carry = product / 1000000000;
+    }
+    while (carry != 0) {
+        limbs.push_back(static_cast<std::uint32_t>(carry % 1000000000));
+        carry /= 1000000000;
+    }
+}
+
+// The first 16 significant digits of mantissa × 2^exponent (truncated, not rounded), and the decimal
+// exponent of the first of them.
+struct LeadingDigits {
+    std::string digits;
+    std::int64_t exponent = 0;
+};
+
+LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) {
+    DecimalLimbs limbs;
+    for (; mantissa != 0; mantissa /= 1000000000) {
+        limbs.push_back(static_cast<std::uint32_t>(mantissa % 1000000000));
+    }
+    std::int64_t scale = 0; // the value is limbs × 10^scale
+    if (exponent >= 0) {
+        for (; exponent >= 28; exponent -= 28) {
+            MultiplyDecimal(limbs, std::uint32_t{1} << 28);
+        }
+        MultiplyDecimal(limbs, std::uint32_t{1} << exponent);
+    } else {
+        // m × 2^-k = m × 5^k / 10^k
+        scale = exponent;
+        for (; exponent <= -13; exponent += 13) {
+            MultiplyDecimal(limbs, 1220703125); // 5^13
+        }
+        std::uint32_t rest = 1;
+        for (; exponent < 0; ++exponent) {
+            rest *= 5;
+        }
+        MultiplyDecimal(limbs, rest);
+    }
+
+    LeadingDigits result;
+    result.digits = std::to_string(limbs.back());
+    const auto length =
+        static_cast<std::int64_t>(result.digits.size()) + 9 * static_cast<std::int64_t>(limbs.size() - 1);
+    result.exponent = length - 1 + scale;
+    for (std::size_t i = limbs.size() - 1; i-- > 0 && result.digits.size() < 16;) {
+        const std::string limb = std::to_string(limbs[i]);
+        result.digits.append(9 - limb.size(), '0');
+        result.digits += limb;
+    }
+    result.digits.resize(16, '0');
+    return result;
+}
+
+} // namespace
+
+namespace detail {
+
+std::optional<long double> ParseNumber(std::string_view text, char decimalSeparator) {
+    const auto number = Scan(text, decimalSeparator);
+    if (!number) {
+        return std::nullopt;
+    }
+    const auto magnitude = NearestExtended(number->digits, number->exponent);
+    if (!magnitude) {
+        return std::nullopt;
+    }
+    // The sign comes last, so "-0" gives negative zero.
+    return number->negative ? -*magnitude : *magnitude;
+}
+
+} // namespace detail
+
+std::string NumberToText(long double value, char decimalSeparator) {
+    if (std::isnan(value)) {
+        return "NAN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-INF" : "INF";
+    }
+    if (value == 0) {
+        return "0";
+    }
+
+    int binaryExponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    // fraction has at most 64 significant bits, so this is the whole mantissa.
+    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
+    std::int64_t exponent = binaryExponent - mantissaBits;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++exponent;
+    }
+
+    LeadingDigits lead = ExactLeadingDigits(mantissa, exponent);
+    // Fifteen digits, rounded up on a sixteenth digit of 5 or more.
+    std::uint64_t rounded = std::stoull(lead.digits.substr(0, 15));
+    if (lead.digits[15] >= '5') {
+        ++rounded;
+        if (rounded == 1000000000000000) {
+            rounded = 100000000000000;
+            ++lead.exponent;
+        }
+    }
+    std::string digits = std::to_string(rounded);
+    while (digits.size() > 1 && digits.back() == '0') {
+        digits.pop_back();
+    }
+
+    std::string text = value < 0 ? "-" : "";
+    const std::int64_t decimalExponent = lead.exponent;
+    if (decimalExponent >= -4 && decimalExponent < 15) {
+        if (decimalExponent < 0) {
+            text += '0';
+            text += decimalSeparator;
+            text.append(static_cast<std::size_t>(-decimalExponent - 1), '0');
+            text += digits;
+        } else {
+            const auto whole = static_cast<std::size_t>(decimalExponent + 1);
+            if (digits.size() <= whole) {
+                text += digits;
+                text.append(whole - digits.size(), '0');
+            } else {
+                text += digits.substr(0, whole);
+                text += decimalSeparator;
+                text += digits.substr(whole);
+            }
+        }
+        return text;
+    }
+    text += digits.front();
+    if (digits.size() > 1) {
+        text += decimalSeparator;
+        text += digits.substr(1);
+    }
+    text += 'E';
+    if (decimalExponent < 0) {
+        text += '-';
+    }
+    text += std::to_string(decimalExponent < 0 ? -decimalExponent : decimalExponent);
+    return text;
+}
+
+long double TextToNumber(const std::string& text, char decimalSeparator) {
+    if (const auto value = detail::ParseNumber(text, decimalSeparator)) {
+        return *value;
+    }
+    throw EConvertError("'" + text + "' is not a valid floating point value");
+}
+
+} // namespace fields

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// Non-throwing cores of the two parsers, for the checks that only need a yes or no.
+namespace fields::detail {
+
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+// Empty when the text breaks the grammar or its value lies beyond the extended range.
+std::optional<long double> ParseNumber(std::string_view text, char decimalSeparator);
+
+} // namespace fields::detail
