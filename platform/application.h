@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QApplication>
-
+#include <exception>
 #include <functional>
+
+#include <QApplication>
 
 class QString;
 
@@ -20,6 +21,10 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Shows the error's own text in a message box, as the default error handler does. Returns when the box is
+// closed, or at once while a box with the same text is already open.
+void ShowError(const std::exception& error);
 
 // Shows `text` in the platform's simple modal message box: one OK button, no icon. Returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);

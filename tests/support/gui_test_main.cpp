@@ -1,10 +1,11 @@
-#include <QApplication>
+#include "platform/application.h"
+
+#include <cstdlib>
+
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
 
 int main(int argc, char** argv) {
     // Headless and at 96 dpi unless the caller chose otherwise, so that sizes are the designed ones.
@@ -14,7 +15,8 @@ int main(int argc, char** argv) {
     QTemporaryDir runtimeDir;
     setenv("XDG_RUNTIME_DIR", QDir::toNativeSeparators(runtimeDir.path()).toLocal8Bit().constData(), 0);
 
-    QApplication app(argc, argv);
+    // The real application object, so that every GUI test runs under the program's error handler.
+    platform::Application app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

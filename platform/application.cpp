@@ -1,0 +1,72 @@
+#include "platform/application.h"
+
+#include <exception>
+#include <utility>
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+namespace {
+
+MessageHook& messageHook() {
+    static MessageHook hook;
+    return hook;
+}
+
+// Texts of the error boxes open right now, innermost last.
+QStringList& openErrorTexts() {
+    static QStringList texts;
+    return texts;
+}
+
+} // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+Application::~Application() = default;
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        ShowError(error);
+        return false;
+    }
+}
+
+void ShowError(const std::exception& error) {
+    const QString text = QString::fromUtf8(error.what());
+    // The box runs its own loop; an error that repeats there (a tick, a repaint) must not stack a second box
+    // with the same text on the first.
+    if (openErrorTexts().contains(text)) {
+        return;
+    }
+    openErrorTexts().append(text);
+    struct Pop {
+        ~Pop() { openErrorTexts().removeLast(); }
+    } pop;
+    QWidget* parent = QApplication::activeModalWidget();
+    if (parent == nullptr) {
+        parent = QApplication::activeWindow();
+    }
+    ShowMessage(parent, text);
+}
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    if (messageHook()) {
+        messageHook()(parent, text);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void SetMessageHook(MessageHook hook) {
+    messageHook() = std::move(hook);
+}
+
+} // namespace platform
