@@ -13,9 +13,15 @@ inline constexpr Color clYellow = 0x0000FFFF;
 // Background of the settings dialog's swatches until the dialog is first shown.
 inline constexpr Color clSwatchGreen = 0x0000FF80;
 
-constexpr std::uint8_t RedOf(Color c) { return static_cast<std::uint8_t>(c & 0xFFu); }
-constexpr std::uint8_t GreenOf(Color c) { return static_cast<std::uint8_t>((c >> 8) & 0xFFu); }
-constexpr std::uint8_t BlueOf(Color c) { return static_cast<std::uint8_t>((c >> 16) & 0xFFu); }
+constexpr std::uint8_t RedOf(Color c) {
+    return static_cast<std::uint8_t>(c & 0xFFu);
+}
+constexpr std::uint8_t GreenOf(Color c) {
+    return static_cast<std::uint8_t>((c >> 8) & 0xFFu);
+}
+constexpr std::uint8_t BlueOf(Color c) {
+    return static_cast<std::uint8_t>((c >> 16) & 0xFFu);
+}
 constexpr Color MakeColor(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return Color{red} | (Color{green} << 8) | (Color{blue} << 16);
 }
@@ -26,8 +32,8 @@ constexpr Pixel ToPixel(Color c) {
     return 0xFF000000u | (Pixel{RedOf(c)} << 16) | (Pixel{GreenOf(c)} << 8) | Pixel{BlueOf(c)};
 }
 constexpr Color FromPixel(Pixel p) {
-    return MakeColor(static_cast<std::uint8_t>((p >> 16) & 0xFFu), static_cast<std::uint8_t>((p >> 8) & 0xFFu),
-                     static_cast<std::uint8_t>(p & 0xFFu));
+    return MakeColor(static_cast<std::uint8_t>((p >> 16) & 0xFFu),
+                     static_cast<std::uint8_t>((p >> 8) & 0xFFu), static_cast<std::uint8_t>(p & 0xFFu));
 }
 
 } // namespace board

@@ -19,7 +19,9 @@ std::int32_t Saturate(std::int64_t value) {
     return static_cast<std::int32_t>(value);
 }
 
-std::int32_t Negated(std::int32_t value) { return Saturate(-static_cast<std::int64_t>(value)); }
+std::int32_t Negated(std::int32_t value) {
+    return Saturate(-static_cast<std::int64_t>(value));
+}
 
 } // namespace
 

@@ -3,20 +3,55 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace board {
 
+namespace {
+
+// Where a coordinate lies on a grid of lines every `side` pixels through `origin`: `offset` is the distance
+// past the last line (0 on a line) and `odd` the parity of that line's number, counted from `origin`.
+struct GridPhase {
+    std::int64_t offset;
+    bool odd;
+};
+
+GridPhase PhaseAt(std::int64_t coordinate, std::int64_t origin, std::int64_t side) {
+    const std::int64_t d = coordinate - origin;
+    std::int64_t index = d / side;
+    std::int64_t offset = d % side;
+    if (offset < 0) {
+        offset += side;
+        --index;
+    }
+    return {offset, (index & 1) != 0};
+}
+
+void Advance(GridPhase& phase, std::int64_t side) {
+    if (++phase.offset == side) {
+        phase.offset = 0;
+        phase.odd = !phase.odd;
+    }
+}
+
+} // namespace
+
 RasterCanvas::RasterCanvas(std::int32_t width, std::int32_t height)
     : owned_(static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0))),
-      pixels_(owned_.data()), width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(width_),
-      clip_{0, 0, width_, height_} {}
+      owns_(true), width_(std::max(width, 0)), height_(std::max(height, 0)),
+      stride_(width_), clip_{0, 0, width_, height_} {}
 
-RasterCanvas::RasterCanvas(Pixel* pixels, std::int32_t width, std::int32_t height, std::ptrdiff_t stridePixels)
-    : pixels_(pixels), width_(std::max(width, 0)), height_(std::max(height, 0)), stride_(stridePixels),
-      clip_{0, 0, width_, height_} {}
+RasterCanvas::RasterCanvas(Pixel* pixels, std::int32_t width, std::int32_t height,
+                           std::ptrdiff_t stridePixels)
+    : wrapped_(pixels), width_(std::max(width, 0)), height_(std::max(height, 0)),
+      stride_(stridePixels), clip_{0, 0, width_, height_} {}
 
-void RasterCanvas::SetPenColor(Color color) { pen_ = ToPixel(color); }
-void RasterCanvas::SetBrushColor(Color color) { brush_ = ToPixel(color); }
+void RasterCanvas::SetPenColor(Color color) {
+    pen_ = ToPixel(color);
+}
+void RasterCanvas::SetBrushColor(Color color) {
+    brush_ = ToPixel(color);
+}
 
 void RasterCanvas::SetClip(PixelRect clip) {
     clip_.left = std::clamp(clip.left, 0, width_);
@@ -25,11 +60,19 @@ void RasterCanvas::SetClip(PixelRect clip) {
     clip_.bottom = std::clamp(clip.bottom, clip_.top, height_);
 }
 
-void RasterCanvas::ResetClip() { clip_ = {0, 0, width_, height_}; }
+void RasterCanvas::ResetClip() {
+    clip_ = {0, 0, width_, height_};
+}
 
-Pixel RasterCanvas::PixelAt(std::int32_t x, std::int32_t y) const { return Row(y)[x]; }
-Pixel* RasterCanvas::Row(std::int32_t y) { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
-const Pixel* RasterCanvas::Row(std::int32_t y) const { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+Pixel RasterCanvas::PixelAt(std::int32_t x, std::int32_t y) const {
+    return Row(y)[x];
+}
+Pixel* RasterCanvas::Row(std::int32_t y) {
+    return Base() + static_cast<std::ptrdiff_t>(y) * stride_;
+}
+const Pixel* RasterCanvas::Row(std::int32_t y) const {
+    return Base() + static_cast<std::ptrdiff_t>(y) * stride_;
+}
 
 void RasterCanvas::FillSpan(std::int64_t y, std::int64_t left, std::int64_t right, Pixel pixel) {
     if (y < clip_.top || y >= clip_.bottom) {
@@ -64,6 +107,54 @@ void RasterCanvas::Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, 
             FillSpan(y, right - 1, right, pen_);
         }
     }
+}
+
+bool RasterCanvas::FillBoard(Color first, Color second, std::int32_t cellWidth, std::int32_t cellHeight) {
+    const std::int64_t w = std::max(cellWidth, std::int32_t{1});
+    const std::int64_t h = std::max(cellHeight, std::int32_t{1});
+    const std::int64_t centreX = width_ / 2;
+    const std::int64_t centreY = height_ / 2;
+    const Pixel firstPixel = ToPixel(first);
+    const Pixel secondPixel = ToPixel(second);
+
+    // The passes end with the pen in the first colour and the brush in the fill of the last cell of the
+    // lower-right quarter: column (W - X0) div w, row (H - Y0) div h, first colour when their sum is even.
+    pen_ = firstPixel;
+    const std::int64_t lastCellParity = ((width_ - centreX) / w + (height_ - centreY) / h) & 1;
+    brush_ = lastCellParity == 0 ? firstPixel : secondPixel;
+
+    if (clip_.left >= clip_.right || clip_.top >= clip_.bottom) {
+        return true;
+    }
+    // Each pixel of the finished board is the first colour on a grid line (dx a multiple of w or dy a
+    // multiple of h) and otherwise the first colour exactly when floor(dx / w) + floor(dy / h) is even, so a
+    // row is either all grid line or one of two band rows that differ in the parity of floor(dy / h).
+    const auto span = static_cast<std::size_t>(clip_.right - clip_.left);
+    rowPatterns_.resize(3 * span);
+    Pixel* const gridRow = rowPatterns_.data();
+    Pixel* const evenBand = gridRow + span;
+    Pixel* const oddBand = evenBand + span;
+    GridPhase column = PhaseAt(clip_.left, centreX, w);
+    for (std::size_t i = 0; i < span; ++i) {
+        gridRow[i] = firstPixel;
+        if (column.offset == 0) {
+            evenBand[i] = firstPixel;
+            oddBand[i] = firstPixel;
+        } else {
+            evenBand[i] = column.odd ? secondPixel : firstPixel;
+            oddBand[i] = column.odd ? firstPixel : secondPixel;
+        }
+        Advance(column, w);
+    }
+
+    const std::size_t bytes = span * sizeof(Pixel);
+    GridPhase row = PhaseAt(clip_.top, centreY, h);
+    for (std::int32_t y = clip_.top; y < clip_.bottom; ++y) {
+        const Pixel* source = row.offset == 0 ? gridRow : (row.odd ? oddBand : evenBand);
+        std::memcpy(Row(y) + clip_.left, source, bytes);
+        Advance(row, h);
+    }
+    return true;
 }
 
 } // namespace board

@@ -20,7 +20,8 @@ struct PixelRect {
 };
 
 // A canvas over a buffer of 32-bit pixels (see Pixel). It either owns its buffer or wraps memory that someone
-// else owns, such as a window's back buffer, which it then writes in place without a copy.
+// else owns, such as a window's back buffer, which it then writes in place without a copy. Copying an owning
+// canvas copies its pixels; copying a wrapping one wraps the same memory.
 class RasterCanvas final : public Canvas {
 public:
     // Owns a zero-filled buffer of width x height pixels.
@@ -34,6 +35,11 @@ public:
     std::int32_t Width() const override { return width_; }
     std::int32_t Height() const override { return height_; }
 
+    // Paints the board row by row: builds the grid-line row and the two band rows once for the clipped
+    // columns, then copies one of them into every clipped row. Leaves exactly the pixels, pen and brush that
+    // the rectangle passes leave; always returns true.
+    bool FillBoard(Color first, Color second, std::int32_t cellWidth, std::int32_t cellHeight) override;
+
     // Limits all drawing to `clip` (intersected with the paint area) until the next SetClip or ResetClip.
     void SetClip(PixelRect clip);
     void ResetClip();
@@ -45,16 +51,21 @@ public:
     const Pixel* Row(std::int32_t y) const;
 
 private:
+    Pixel* Base() { return owns_ ? owned_.data() : wrapped_; }
+    const Pixel* Base() const { return owns_ ? owned_.data() : wrapped_; }
     void FillSpan(std::int64_t y, std::int64_t left, std::int64_t right, Pixel pixel);
 
     std::vector<Pixel> owned_;
-    Pixel* pixels_ = nullptr;
+    Pixel* wrapped_ = nullptr;
+    bool owns_ = false;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::ptrdiff_t stride_ = 0;
     PixelRect clip_;
     Pixel pen_ = ToPixel(clBlack);
     Pixel brush_ = ToPixel(clBlack);
+    // The three row patterns of FillBoard, kept so that a frame does not allocate.
+    std::vector<Pixel> rowPatterns_;
 };
 
 } // namespace board
