@@ -2,11 +2,24 @@
 
 #include "board/params.h"
 
+#include <optional>
+
 #include <QDialog>
+
+class QColorDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 namespace Make {
 
-// The settings dialog "Настройки".
+class ArrowButton;
+class Bevel;
+class BevelPanel;
+class FieldEdit;
+class Swatch;
+
+// The settings dialog "Настройки": delay, step, cell size limits and the two colours of the board.
 class TForm2 : public QDialog {
     Q_OBJECT
 
@@ -21,11 +34,73 @@ public:
     // The delay in seconds, handed over by the main window before every showing and read back after it.
     double DelaySeconds = 0.0;
 
+    // The decimal separator of the delay field: the system locale's unless set otherwise.
+    char DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+
+    // Event handlers.
+    void FormShow();
+    void Button1Click();
+    void Button2Click();
+    void Image1Click();
+    void Image2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void Button6Click();
+    void Button7Click();
+    void Button8Click();
+    void Button9Click();
+    void Button10Click();
+    void Edit1Exit();
+    void Edit2Exit(QLineEdit* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void RejectField(QLineEdit* field);
+    std::optional<board::Color> RunColorDialog();
+
     board::BoardParams& board_;
+    char decimalSeparator_;
+
+    BevelPanel* Panel1;
+    QPushButton* Button1;
+    QPushButton* Button2;
+    BevelPanel* Panel2;
+    QLabel* Label1;
+    QLabel* Label4;
+    QLabel* Label2;
+    Swatch* Label3;
+    Swatch* Label5;
+    QLabel* Label6;
+    Bevel* Bevel1;
+    QLabel* Label7;
+    QLabel* Label8;
+    FieldEdit* Edit1;
+    ArrowButton* Button3;
+    ArrowButton* Button4;
+    FieldEdit* Edit2;
+    ArrowButton* Button5;
+    ArrowButton* Button6;
+    FieldEdit* Edit3;
+    ArrowButton* Button7;
+    ArrowButton* Button8;
+    FieldEdit* Edit4;
+    ArrowButton* Button9;
+    ArrowButton* Button10;
+    QColorDialog* ColorDialog1;
 };
 
 // The one instance, created at start-up after the main window.
 extern TForm2* Form2;
+
+// Keeps the colour dialog's custom colours in memory only. Qt's colour dialog reads them from the user's
+// configuration folder and writes them back there; the program reads and writes no file. Call it before
+// the application object exists.
+void KeepColorDialogInMemory();
 
 } // namespace Make

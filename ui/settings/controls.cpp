@@ -1,0 +1,104 @@
+#include "ui/settings/controls.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <qdrawutil.h>
+
+namespace Make {
+
+QColor ToQColor(board::Color color) {
+    return QColor(board::RedOf(color), board::GreenOf(color), board::BlueOf(color));
+}
+
+board::Color FromQColor(const QColor& color) {
+    const QRgb rgb = color.rgb();
+    return board::MakeColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
+                            static_cast<std::uint8_t>(qBlue(rgb)));
+}
+
+BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent) {}
+
+void BevelPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect outer = rect();
+    qDrawShadePanel(&painter, outer, palette(), /*sunken=*/false, 1);
+    qDrawShadePanel(&painter, outer.adjusted(1, 1, -1, -1), palette(), /*sunken=*/true, 1);
+}
+
+Bevel::Bevel(QWidget* parent) : QFrame(parent) {
+    setFrameShape(QFrame::HLine);
+    setFrameShadow(QFrame::Sunken);
+    setLineWidth(1);
+}
+
+ArrowButton::ArrowButton(Qt::ArrowType direction, QWidget* parent)
+    : QPushButton(parent), direction_(direction) {
+    setAccessibleName(direction == Qt::UpArrow ? QStringLiteral("▲") : QStringLiteral("▼"));
+}
+
+void ArrowButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+
+    // The style's arrow fills the box it is given: half the button's smaller side keeps it clear of the
+    // bevel.
+    const int side = qMax(4, qMin(width(), height()) / 2);
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(0, 0, side, side);
+    arrow.rect.moveCenter(rect().center() + (isDown() ? QPoint(1, 1) : QPoint()));
+    painter.setRenderHint(QPainter::Antialiasing);
+    style()->drawPrimitive(direction_ == Qt::UpArrow ? QStyle::PE_IndicatorArrowUp
+                                                     : QStyle::PE_IndicatorArrowDown,
+                           &arrow, &painter, this);
+}
+
+Swatch::Swatch(QWidget* parent) : QLabel(parent) {
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+board::Color Swatch::color() const {
+    return FromQColor(palette().color(QPalette::Window));
+}
+
+void Swatch::setColor(board::Color color) {
+    QPalette own = palette();
+    own.setColor(QPalette::Window, ToQColor(color));
+    setPalette(own);
+}
+
+void Swatch::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void Swatch::mouseReleaseEvent(QMouseEvent* event) {
+    // Like a button: the click counts when the left button goes up over the label it went down on.
+    const bool click =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click) {
+        Q_EMIT Clicked();
+    }
+}
+
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {}
+
+void FieldEdit::focusOutEvent(QFocusEvent* event) {
+    // The field first settles as any edit does, so that a check which gives the focus back finds it
+    // unfocused.
+    QLineEdit::focusOutEvent(event);
+    // By now the new focus widget is already set.
+    const QWidget* next = QApplication::focusWidget();
+    if (next != nullptr && next != this && next->window() == window()) {
+        Q_EMIT Exit(this);
+    }
+}
+
+} // namespace Make

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "board/color.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Make {
+
+// A panel with a raised outer and a lowered inner one-pixel bevel.
+class BevelPanel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BevelPanel(QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A lowered one-pixel box; at two pixels high it reads as a horizontal rule.
+class Bevel : public QFrame {
+    Q_OBJECT
+
+public:
+    explicit Bevel(QWidget* parent);
+};
+
+// A small push button that shows an up or a down triangle in place of a caption.
+class ArrowButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    ArrowButton(Qt::ArrowType direction, QWidget* parent);
+    Qt::ArrowType direction() const { return direction_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Qt::ArrowType direction_;
+};
+
+// A text-less label whose background colour is its value; a click on it emits Clicked.
+class Swatch : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit Swatch(QWidget* parent);
+
+    board::Color color() const;
+    void setColor(board::Color color);
+
+Q_SIGNALS:
+    void Clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+// An edit field that reports when the focus leaves it for another control of the same window. Losing the
+// focus to another window (a message box, another program) does not count, so a check run on leaving
+// never runs twice for one leave.
+class FieldEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    explicit FieldEdit(QWidget* parent);
+
+Q_SIGNALS:
+    void Exit(QLineEdit* sender);
+
+protected:
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+QColor ToQColor(board::Color color);
+board::Color FromQColor(const QColor& color);
+
+} // namespace Make
