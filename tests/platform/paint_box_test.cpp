@@ -1,0 +1,143 @@
+#include "board/color.h"
+#include "board/raster_canvas.h"
+#include "platform/paint_box.h"
+
+#include <cstdint>
+
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QImage>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QVector>
+#include <QWidget>
+#include <qpa/qplatformbackingstore.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr board::Color kRed = 0x000000FF;
+constexpr board::Color kGreen = 0x0000FF00;
+
+// A window that holds a paint box 3 pixels inside its edges and records every Paint it gets.
+class PaintBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(3, 3, 3, 3);
+        box = new platform::PaintBox(&window);
+        layout->addWidget(box);
+        window.setGeometry(40, 30, 200, 120);
+        QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
+            clips.append(box->Canvas().Clip());
+            Fill(paintColor);
+        });
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::sendPostedEvents();
+    }
+
+    // Covers the whole paint area with one colour (the canvas' clip still applies).
+    void Fill(board::Color color) {
+        board::RasterCanvas& canvas = box->Canvas();
+        canvas.SetPenColor(color);
+        canvas.SetBrushColor(color);
+        canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+    }
+
+    // The paint box as the window's backing store holds it, which is what the platform puts on the screen; in
+    // device pixels.
+    QImage OnScreen() {
+        const qreal ratio = box->devicePixelRatioF();
+        const QPoint topLeft = box->mapTo(&window, QPoint(0, 0)) * ratio;
+        return window.backingStore()->handle()->toImage().copy(
+            QRect(topLeft, QSize(box->Width(), box->Height())));
+    }
+
+    static board::Color At(const QImage& image, int x, int y) { return board::FromPixel(image.pixel(x, y)); }
+
+    QWidget window;
+    platform::PaintBox* box = nullptr;
+    QVector<board::PixelRect> clips;
+    board::Color paintColor = kGreen;
+};
+
+TEST_F(PaintBoxTest, firstShowPaintsTheWholeAreaInDevicePixels) {
+    ASSERT_EQ(clips.size(), 1);
+    const qreal ratio = box->devicePixelRatioF();
+    EXPECT_EQ(box->Width(), qRound(194 * ratio));
+    EXPECT_EQ(box->Height(), qRound(114 * ratio));
+    EXPECT_EQ(clips[0], (board::PixelRect{0, 0, box->Width(), box->Height()}));
+    const QImage screen = OnScreen();
+    EXPECT_EQ(At(screen, 0, 0), kGreen);
+    EXPECT_EQ(At(screen, box->Width() - 1, box->Height() - 1), kGreen);
+}
+
+TEST_F(PaintBoxTest, drawingOutsideAPaintReachesTheScreenAtOnceWithoutPaint) {
+    clips.clear();
+    // A one-pixel ring: each of its lines must be exactly one screen pixel wide.
+    board::RasterCanvas& canvas = box->Canvas();
+    canvas.SetPenColor(kRed);
+    canvas.SetBrushColor(kGreen);
+    canvas.Rectangle(10, 10, 20, 20);
+    box->Flush();
+
+    EXPECT_TRUE(clips.isEmpty());
+    const QImage screen = OnScreen();
+    EXPECT_EQ(At(screen, 10, 10), kRed);
+    EXPECT_EQ(At(screen, 19, 15), kRed);
+    EXPECT_EQ(At(screen, 11, 11), kGreen);
+    EXPECT_EQ(At(screen, 20, 15), kGreen);
+    EXPECT_EQ(box->Buffer().pixel(10, 15), board::ToPixel(kRed));
+}
+
+TEST_F(PaintBoxTest, repaintRequestPaintsEachRequestedRectangleAlone) {
+    paintColor = kRed;
+    clips.clear();
+    Fill(kGreen);
+    box->Flush();
+
+    QRegion requested(QRect(5, 6, 10, 4));
+    requested += QRect(50, 40, 8, 9);
+    box->update(requested);
+    QCoreApplication::sendPostedEvents();
+
+    const qreal ratio = box->devicePixelRatioF();
+    const auto device = [ratio](int l, int t, int r, int b) {
+        return board::PixelRect{qRound(l * ratio), qRound(t * ratio), qRound(r * ratio), qRound(b * ratio)};
+    };
+    EXPECT_EQ(clips, (QVector<board::PixelRect>{device(5, 6, 15, 10), device(50, 40, 58, 49)}));
+    const QImage screen = OnScreen();
+    EXPECT_EQ(At(screen, qRound(5 * ratio), qRound(6 * ratio)), kRed);
+    EXPECT_EQ(At(screen, qRound(57 * ratio), qRound(48 * ratio)), kRed);
+    EXPECT_EQ(At(screen, qRound(15 * ratio), qRound(6 * ratio)), kGreen);
+    EXPECT_EQ(At(screen, qRound(4 * ratio), qRound(6 * ratio)), kGreen);
+    EXPECT_EQ(At(screen, 0, 0), kGreen);
+}
+
+TEST_F(PaintBoxTest, resizeRepaintsTheNewArea) {
+    clips.clear();
+    window.resize(300, 90);
+    QCoreApplication::sendPostedEvents();
+
+    const qreal ratio = box->devicePixelRatioF();
+    EXPECT_EQ(box->Width(), qRound(294 * ratio));
+    EXPECT_EQ(box->Height(), qRound(84 * ratio));
+    ASSERT_FALSE(clips.isEmpty());
+    EXPECT_EQ(clips.back(), (board::PixelRect{0, 0, box->Width(), box->Height()}));
+}
+
+TEST_F(PaintBoxTest, boundsSetByCodeAreTakenBackByTheLayoutAtOnce) {
+    box->SetBounds(QRect(0, 0, 200, 120));
+    EXPECT_EQ(box->geometry(), QRect(3, 3, 194, 114));
+}
+
+TEST_F(PaintBoxTest, canvasFollowsTheBufferWhenACopyOfItIsHeld) {
+    const QImage before = box->Buffer();
+    Fill(kRed);
+    EXPECT_EQ(board::FromPixel(before.pixel(0, 0)), kGreen);
+    EXPECT_EQ(board::FromPixel(box->Buffer().pixel(0, 0)), kRed);
+}
+
+} // namespace
