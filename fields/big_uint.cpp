@@ -124,6 +124,21 @@ void BigUint::Subtract(const BigUint& other) {
     Trim();
 }
 
+std::uint64_t DivideWithSmallQuotient(BigUint& numerator, const BigUint& denominator) {
+    BigUint divisor = denominator;
+    divisor.ShiftLeft(63);
+    std::uint64_t quotient = 0;
+    for (int bit = 63; bit >= 0; --bit) {
+        if (numerator.Compare(divisor) >= 0) {
+            numerator.Subtract(divisor);
+            quotient |= std::uint64_t{1} << bit;
+        }
+        divisor.ShiftRightOne();
+    }
+    assert(numerator.Compare(denominator) < 0);
+    return quotient;
+}
+
 void BigUint::Trim() {
     while (!limbs_.empty() && limbs_.back() == 0) {
         limbs_.pop_back();

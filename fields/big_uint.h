@@ -34,4 +34,7 @@ private:
     std::vector<std::uint32_t> limbs_; // least significant first, no zero limb on top
 };
 
+// floor(numerator / denominator) for a quotient below 2^64; numerator is left holding the remainder.
+std::uint64_t DivideWithSmallQuotient(BigUint& numerator, const BigUint& denominator);
+
 } // namespace fields::detail

@@ -9,7 +9,6 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace fields {
 
@@ -192,16 +191,7 @@ std::optional<long double> NearestExtended(const std::string& digits, std::int64
         shift -= 1;
     }
 
-    divisor = denominator;
-    divisor.ShiftLeft(mantissaBits - 1);
-    std::uint64_t quotient = 0;
-    for (int bit = mantissaBits - 1; bit >= 0; --bit) {
-        if (numerator.Compare(divisor) >= 0) {
-            numerator.Subtract(divisor);
-            quotient |= std::uint64_t{1} << bit;
-        }
-        divisor.ShiftRightOne();
-    }
+    std::uint64_t quotient = detail::DivideWithSmallQuotient(numerator, denominator);
     // The remainder against half the denominator: below, at or above the halfway point.
     const bool inexact = !numerator.IsZero();
     numerator.ShiftLeft(1);
@@ -240,64 +230,45 @@ std::optional<long double> NearestExtended(const std::string& digits, std::int64
     return std::ldexp(static_cast<long double>(kept), static_cast<int>(subnormalUnitExponent));
 }
 
-// Decimal digits in base 10^9, least significant limb first.
-using DecimalLimbs = std::vector<std::uint32_t>;
-
-void MultiplyDecimal(DecimalLimbs& limbs, std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (std::uint32_t& limb : limbs) {
-        const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-        limb = static_cast<std::uint32_t>(product % 1000000000);
-        carry = product / 1000000000;
-    }
-    while (carry != 0) {
-        limbs.push_back(static_cast<std::uint32_t>(carry % 1000000000));
-        carry /= 1000000000;
-    }
-}
-
-// The first 16 significant digits of mantissa × 2^exponent (truncated, not rounded), and the decimal
-// exponent of the first of them.
+// The first 16 significant digits of |value| = mantissa × 2^exponent, truncated rather than rounded, and the
+// decimal exponent of the first of them.
 struct LeadingDigits {
-    std::string digits;
+    std::uint64_t digits = 0; // 10^15 <= digits < 10^16
     std::int64_t exponent = 0;
 };
 
-LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) {
-    DecimalLimbs limbs;
-    for (; mantissa != 0; mantissa /= 1000000000) {
-        limbs.push_back(static_cast<std::uint32_t>(mantissa % 1000000000));
-    }
-    std::int64_t scale = 0; // the value is limbs × 10^scale
-    if (exponent >= 0) {
-        for (; exponent >= 28; exponent -= 28) {
-            MultiplyDecimal(limbs, std::uint32_t{1} << 28);
-        }
-        MultiplyDecimal(limbs, std::uint32_t{1} << exponent);
-    } else {
-        // m × 2^-k = m × 5^k / 10^k
-        scale = exponent;
-        for (; exponent <= -13; exponent += 13) {
-            MultiplyDecimal(limbs, 1220703125); // 5^13
-        }
-        std::uint32_t rest = 1;
-        for (; exponent < 0; ++exponent) {
-            rest *= 5;
-        }
-        MultiplyDecimal(limbs, rest);
-    }
-
+LeadingDigits ExactLeadingDigits(long double magnitude, std::uint64_t mantissa, std::int64_t exponent) {
+    constexpr std::uint64_t sixteenDigits = 1000000000000000; // 10^15
+    // Starts at most two below the true decimal exponent, so that the quotient has 16 to 18 digits.
     LeadingDigits result;
-    result.digits = std::to_string(limbs.back());
-    const auto length =
-        static_cast<std::int64_t>(result.digits.size()) + 9 * static_cast<std::int64_t>(limbs.size() - 1);
-    result.exponent = length - 1 + scale;
-    for (std::size_t i = limbs.size() - 1; i-- > 0 && result.digits.size() < 16;) {
-        const std::string limb = std::to_string(limbs[i]);
-        result.digits.append(9 - limb.size(), '0');
-        result.digits += limb;
+    result.exponent = static_cast<std::int64_t>(std::floor(std::log10(magnitude))) - 1;
+    for (;;) {
+        // digits = floor(mantissa × 2^exponent × 10^tens)
+        const std::int64_t tens = 15 - result.exponent;
+        const std::int64_t twos = exponent + tens;
+        detail::BigUint numerator(mantissa);
+        detail::BigUint denominator(1);
+        if (tens >= 0) {
+            numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(tens));
+        } else {
+            denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-tens));
+        }
+        if (twos >= 0) {
+            numerator.ShiftLeft(static_cast<std::size_t>(twos));
+        } else {
+            denominator.ShiftLeft(static_cast<std::size_t>(-twos));
+        }
+        result.digits = detail::DivideWithSmallQuotient(numerator, denominator);
+        if (result.digits >= sixteenDigits) {
+            break;
+        }
+        --result.exponent; // the estimate was high after all
     }
-    result.digits.resize(16, '0');
+    // Truncating twice is truncating once: floor(floor(a) / 10) = floor(a / 10).
+    while (result.digits >= 10 * sixteenDigits) {
+        result.digits /= 10;
+        ++result.exponent;
+    }
     return result;
 }
 
@@ -331,20 +302,16 @@ std::string NumberToText(long double value, char decimalSeparator) {
         return "0";
     }
 
+    const long double magnitude = std::fabs(value);
     int binaryExponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &binaryExponent);
+    const long double fraction = std::frexp(magnitude, &binaryExponent);
     // fraction has at most 64 significant bits, so this is the whole mantissa.
-    auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
-    std::int64_t exponent = binaryExponent - mantissaBits;
-    while ((mantissa & 1) == 0) {
-        mantissa >>= 1;
-        ++exponent;
-    }
+    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
+    LeadingDigits lead = ExactLeadingDigits(magnitude, mantissa, binaryExponent - mantissaBits);
 
-    LeadingDigits lead = ExactLeadingDigits(mantissa, exponent);
     // Fifteen digits, rounded up on a sixteenth digit of 5 or more.
-    std::uint64_t rounded = std::stoull(lead.digits.substr(0, 15));
-    if (lead.digits[15] >= '5') {
+    std::uint64_t rounded = lead.digits / 10;
+    if (lead.digits % 10 >= 5) {
         ++rounded;
         if (rounded == 1000000000000000) {
             rounded = 100000000000000;
@@ -352,7 +319,7 @@ std::string NumberToText(long double value, char decimalSeparator) {
         }
     }
     std::string digits = std::to_string(rounded);
-    while (digits.size() > 1 && digits.back() == '0') {
+    while (digits.back() == '0') {
         digits.pop_back();
     }
 

@@ -1,0 +1,101 @@
+#include "fields/fields.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fields::DelaySecondsFromInterval;
+using fields::DelaySecondsFromNumber;
+using fields::EInvalidOp;
+using fields::EOverflow;
+using fields::IntervalFromDelaySeconds;
+using fields::NumberToText;
+using fields::TextToNumber;
+
+// What "Ok" and the main window do with the delay field's text.
+std::uint32_t IntervalFromText(const std::string& text) {
+    return IntervalFromDelaySeconds(DelaySecondsFromNumber(TextToNumber(text, ',')));
+}
+
+TEST(Delay, defaultIntervalShowsAHundredth) {
+    EXPECT_EQ(NumberToText(DelaySecondsFromInterval(10), ','), "0,01");
+}
+
+TEST(Delay, okTurnsTheFieldIntoAnInterval) {
+    struct Row {
+        const char* name;
+        const char* text;
+        std::uint32_t interval;
+    };
+    const Row rows[] = {
+        {"one and a half seconds", "1,5", 1500},
+        {"exact half rounds to even, down", "0,0625", 62},   // 62.5
+        {"exact half rounds to even, up", "0,1875", 188},    // 187.5
+        {"double just above a half rounds up", "0,0005", 1}, // 0.5000000000000000104...
+        {"below a half is zero", "0,0004", 0},
+        {"negative takes the low 32 bits", "-1", 4294966296},          // 2^32 - 1000
+        {"negative half to even", "-0,0625", 4294967234},              // -62, 2^32 - 62
+        {"beyond 32 bits takes the low 32 bits", "5e6", 705032704},    // 5e9 - 2^32
+        {"largest that fits 64 bits", "9223372036854774", 4294965488}, // 9223372036854774000 mod 2^32
+        {"zero", "0", 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(IntervalFromText(row.text), row.interval) << row.name;
+    }
+}
+
+TEST(Delay, tooLargeForADoubleOverflows) {
+    try {
+        DelaySecondsFromNumber(TextToNumber("1e400", ','));
+        ADD_FAILURE() << "accepted";
+    } catch (const EOverflow& error) {
+        EXPECT_STREQ(error.what(), "Floating point overflow");
+    }
+    // The boundary is the largest double plus half its last place, where storing would round to infinity.
+    constexpr long double largest = std::numeric_limits<double>::max();
+    constexpr long double boundary = largest + 0x1p970L;
+    EXPECT_EQ(DelaySecondsFromNumber(largest), std::numeric_limits<double>::max());
+    EXPECT_EQ(DelaySecondsFromNumber(std::nextafter(boundary, 0.0L)), std::numeric_limits<double>::max());
+    EXPECT_EQ(DelaySecondsFromNumber(-std::nextafter(boundary, 0.0L)), -std::numeric_limits<double>::max());
+    EXPECT_THROW(DelaySecondsFromNumber(boundary), EOverflow);
+    EXPECT_THROW(DelaySecondsFromNumber(-boundary), EOverflow);
+    EXPECT_THROW(DelaySecondsFromNumber(std::numeric_limits<long double>::infinity()), EOverflow);
+    EXPECT_THROW(DelaySecondsFromNumber(std::numeric_limits<long double>::quiet_NaN()), EInvalidOp);
+}
+
+TEST(Delay, millisecondsBeyondSixtyFourBitsAreInvalid) {
+    try {
+        IntervalFromText("1e16");
+        ADD_FAILURE() << "accepted";
+    } catch (const EInvalidOp& error) {
+        EXPECT_STREQ(error.what(), "Invalid floating point operation");
+    }
+    // Doubles here are 2 apart: 9223372036854776 s is 9223372036854776000 ms, past 2^63 - 1.
+    EXPECT_THROW(IntervalFromDelaySeconds(9223372036854776.0), EInvalidOp);
+    EXPECT_THROW(IntervalFromDelaySeconds(-9223372036854776.0), EInvalidOp);
+    EXPECT_NO_THROW(IntervalFromDelaySeconds(-9223372036854774.0));
+    EXPECT_THROW(IntervalFromDelaySeconds(std::numeric_limits<double>::infinity()), EInvalidOp);
+    EXPECT_THROW(IntervalFromDelaySeconds(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
+}
+
+TEST(Delay, everyIntervalSurvivesTheTripThroughTheDialog) {
+    const auto roundTrip = [](std::uint32_t interval) {
+        return IntervalFromDelaySeconds(DelaySecondsFromInterval(interval));
+    };
+    // Every interval at both ends, and a prime stride through the rest.
+    constexpr std::uint32_t edge = 1u << 20;
+    for (std::uint32_t interval = 0; interval < edge; ++interval) {
+        ASSERT_EQ(roundTrip(interval), interval);
+        ASSERT_EQ(roundTrip(~interval), ~interval);
+    }
+    for (std::uint64_t interval = edge; interval <= 0xFFFFFFFFu - edge; interval += 4099) {
+        ASSERT_EQ(roundTrip(static_cast<std::uint32_t>(interval)), interval);
+    }
+}
+
+} // namespace
