@@ -1,0 +1,87 @@
+#include "fields/fields.h"
+#include "fuzz_check.h"
+
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// The grammar again, written with std::from_chars, to judge the parser by.
+std::optional<std::int32_t> ReferenceRead(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text.remove_prefix(start);
+    int base = 10;
+    if (text.front() == '$' || text.front() == 'x' || text.front() == 'X') {
+        text.remove_prefix(1);
+        base = 16;
+    } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    } else if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    const char* const end = text.data() + text.size();
+    if (base == 16) {
+        std::uint32_t pattern = 0;
+        const auto result = std::from_chars(text.data(), end, pattern, 16);
+        if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(pattern);
+    }
+    std::int32_t value = 0;
+    const auto result = std::from_chars(text.data(), end, value, 10);
+    if (text.empty() || result.ec != std::errc() || result.ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::int32_t Wrapped(std::int64_t value) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const std::string message = "'" + text + "' is not a valid integer value";
+
+    std::optional<std::int32_t> value;
+    try {
+        value = fields::TextToInteger(text);
+    } catch (const fields::EConvertError& error) {
+        FUZZ_REQUIRE(fields_fuzz::MessageIs(error, message));
+    }
+    FUZZ_REQUIRE(fields::CheckIntegerText(text) == value.has_value());
+    FUZZ_REQUIRE(ReferenceRead(text) == value);
+
+    if (!value) {
+        try {
+            fields::SpinIntegerText(text, fields::SpinDirection::Up, std::nullopt);
+            FUZZ_REQUIRE(false);
+        } catch (const fields::EConvertError& error) {
+            FUZZ_REQUIRE(fields_fuzz::MessageIs(error, message));
+        }
+        return 0;
+    }
+
+    FUZZ_REQUIRE(fields::TextToInteger(fields::IntegerToText(*value)) == *value);
+    const std::string up = fields::SpinIntegerText(text, fields::SpinDirection::Up, std::nullopt);
+    FUZZ_REQUIRE(fields::TextToInteger(up) == Wrapped(std::int64_t{*value} + 1));
+    const std::string down = fields::SpinIntegerText(text, fields::SpinDirection::Down, std::nullopt);
+    FUZZ_REQUIRE(fields::TextToInteger(down) == Wrapped(std::int64_t{*value} - 1));
+    const std::string guarded = fields::SpinIntegerText(text, fields::SpinDirection::Down, 1);
+    FUZZ_REQUIRE(*value > 1 ? guarded == fields::IntegerToText(*value - 1) : guarded == text);
+    return 0;
+}

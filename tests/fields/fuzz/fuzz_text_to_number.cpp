@@ -1,0 +1,93 @@
+#include "fields/fields.h"
+#include "fuzz_check.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+namespace {
+
+// glibc's correctly rounded strtold reads an accepted text the same way once it has "." as separator and no
+// spaces around it; a mantissa without digits (a lone separator) is zero.
+long double ReferenceRead(const std::string& text, char separator) {
+    const std::size_t first = text.find_first_not_of(' ');
+    std::string reference = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    const std::size_t at = reference.find(separator);
+    if (at != std::string::npos) {
+        reference[at] = '.';
+    }
+    const std::size_t mantissaStart = reference.find_first_not_of("+-");
+    const std::size_t mantissaEnd = reference.find_first_of("Ee");
+    const std::string mantissa = reference.substr(mantissaStart, mantissaEnd - mantissaStart);
+    if (mantissa.find_first_of("0123456789") == std::string::npos) {
+        return reference.front() == '-' ? -0.0L : 0.0L;
+    }
+    return std::strtold(reference.c_str(), nullptr);
+}
+
+void CheckDelayTrip(long double value) {
+    double seconds = 0;
+    try {
+        seconds = fields::DelaySecondsFromNumber(value);
+    } catch (const fields::EOverflow&) {
+        FUZZ_REQUIRE(std::fabs(value) > std::numeric_limits<double>::max());
+        return;
+    }
+    FUZZ_REQUIRE(std::isfinite(seconds));
+    // Exact in extended; the rounded milliseconds must fit a signed 64-bit integer.
+    const long double milliseconds = std::fabs(static_cast<long double>(seconds) * 1000);
+    try {
+        fields::IntervalFromDelaySeconds(seconds);
+        FUZZ_REQUIRE(milliseconds <= 0x1p63L);
+    } catch (const fields::EInvalidOp&) {
+        FUZZ_REQUIRE(milliseconds >= 0x1p63L - 1);
+    }
+}
+
+} // namespace
+
+// The first byte chooses the locale's separator, the rest is the field's text.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const char separator = (data[0] & 1) != 0 ? '.' : ',';
+    const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
+    const std::string message = "'" + text + "' is not a valid floating point value";
+
+    std::optional<long double> value;
+    try {
+        value = fields::TextToNumber(text, separator);
+    } catch (const fields::EConvertError& error) {
+        FUZZ_REQUIRE(fields_fuzz::MessageIs(error, message));
+    }
+    FUZZ_REQUIRE(fields::CheckDelayText(text, separator) == value.has_value());
+    if (!value) {
+        try {
+            fields::SpinDelayText(text, fields::SpinDirection::Down, separator);
+            FUZZ_REQUIRE(false);
+        } catch (const fields::EConvertError& error) {
+            FUZZ_REQUIRE(fields_fuzz::MessageIs(error, message));
+        }
+        return 0;
+    }
+
+    FUZZ_REQUIRE(std::isfinite(*value));
+    const long double reference = ReferenceRead(text, separator);
+    FUZZ_REQUIRE(*value == reference && std::signbit(*value) == std::signbit(reference));
+
+    // What the formatter writes reads back, and is written again unchanged where the format has full
+    // precision.
+    const std::string written = fields::NumberToText(*value, separator);
+    const long double reread = fields::TextToNumber(written, separator);
+    if (std::fabs(*value) >= std::numeric_limits<long double>::min()) {
+        FUZZ_REQUIRE(fields::NumberToText(reread, separator) == written);
+    }
+
+    CheckDelayTrip(*value);
+    return 0;
+}
