@@ -1,0 +1,52 @@
+#include "platform/tool_button.h"
+
+#include <QPainter>
+
+namespace platform {
+
+namespace {
+
+// Where the image and the caption sit in a 36-pixel-high button.
+constexpr int kImageTop = 3;
+constexpr int kCaptionTop = 21;
+
+} // namespace
+
+ToolButton::ToolButton(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    setIconSize(QSize(16, 16));
+}
+
+void ToolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& colors = palette();
+    const QRect bounds = rect();
+
+    const bool pressed = isDown() || isChecked();
+    if (isEnabled() && (pressed || underMouse())) {
+        const QColor topLeft = colors.color(pressed ? QPalette::Dark : QPalette::Light);
+        const QColor bottomRight = colors.color(pressed ? QPalette::Light : QPalette::Dark);
+        painter.setPen(topLeft);
+        painter.drawLine(bounds.topLeft(), bounds.topRight());
+        painter.drawLine(bounds.topLeft(), bounds.bottomLeft());
+        painter.setPen(bottomRight);
+        painter.drawLine(bounds.bottomLeft(), bounds.bottomRight());
+        painter.drawLine(bounds.topRight(), bounds.bottomRight());
+    }
+    // A pressed button shows its contents one pixel down and to the right.
+    const int shift = pressed ? 1 : 0;
+
+    const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
+    const QSize image = iconSize();
+    icon().paint(&painter, QRect(QPoint((width() - image.width()) / 2 + shift, kImageTop + shift), image),
+                 Qt::AlignCenter, mode);
+
+    painter.setFont(font());
+    painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    const QRect caption(shift, kCaptionTop + shift, width(), height() - kCaptionTop);
+    painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "board/color.h"
+#include "board/params.h"
+
+#include <cstdint>
+#include <memory>
+
+#include <QWidget>
+
+namespace Ui {
+class TForm1;
+}
+
+namespace platform {
+class PaintBox;
+class Timer;
+} // namespace platform
+
+namespace Main {
+
+// The main window: a borderless window over the desktop work area with the toolbar on top and the board
+// below it. Its run state lives in its controls: Timer1 enabled, ToolButton2's caption, ToolButton1 and
+// ToolButton5 enabled, ToolBar1 visible.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Drives the animation; created disabled.
+    platform::Timer* Timer1 = nullptr;
+    // The paint area the board is drawn on.
+    platform::PaintBox* im = nullptr;
+    // The board parameters; the settings dialog reads and writes them.
+    board::BoardParams Board;
+
+    // Paints the whole board on `im` and puts it on the screen.
+    void DrawPole(board::Color first, board::Color second, std::int32_t cellWidth, std::int32_t cellHeight);
+
+    // Event handlers.
+    void FormCreate(QObject* Sender);
+    void ToolButton3Click(QObject* Sender);
+    void FormShow(QObject* Sender);
+    void FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
+    void Timer1Timer(QObject* Sender);
+    void ToolButton2Click(QObject* Sender);
+    void ToolButton5Click(QObject* Sender);
+    void ToolButton1Click(QObject* Sender);
+    void imPaint(QObject* Sender);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Start();
+    void Stop();
+    void AlignToWorkArea();
+    void FollowWorkArea(QScreen* screen);
+
+    std::unique_ptr<Ui::TForm1> ui;
+};
+
+// The one main window, created first at start-up.
+extern TForm1* Form1;
+
+} // namespace Main
