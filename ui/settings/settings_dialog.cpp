@@ -268,7 +268,10 @@ void TForm2::Image2Click() {
 std::optional<board::Color> TForm2::RunColorDialog() {
     // The dialog opens at the colour last confirmed in it, for either swatch; a cancel keeps that colour.
     const QColor confirmed = ColorDialog1->currentColor();
-    if (ColorDialog1->exec() != QDialog::Accepted) {
+    const int result = ColorDialog1->exec();
+    // Without a window manager nothing activates this dialog again after the colour dialog has closed.
+    activateWindow();
+    if (result != QDialog::Accepted) {
         ColorDialog1->setCurrentColor(confirmed);
         return std::nullopt;
     }
