@@ -152,6 +152,10 @@ TEST(RasterCanvas, fillBoardLeavesThePixelsOfTheRectanglePasses) {
         {"clip with cell 2", 790, 433, 2, 2, PixelRect{3, 5, 117, 301}},
         {"clip with cell 3", 789, 432, 3, 3, PixelRect{391, 1, 789, 217}},
         {"clip with cell 2147483647", 789, 432, kMax, kMax, PixelRect{0, 200, 400, 432}},
+        {"full-width clip with cell 3", 789, 432, 3, 3, PixelRect{0, 101, 789, 300}},
+        {"full-width clip with cell 30", 790, 433, 30, 30, PixelRect{0, 7, 790, 431}},
+        {"rows wider than one copy chunk, cell 1", 20000, 5, 1, 1, {}},
+        {"rows wider than one copy chunk, cell 2", 20000, 5, 2, 2, {}},
         {"wrapped rows with padding", 789, 432, 30, 30, {}, 5},
         {"wrapped rows with padding and a clip", 790, 433, 3, 3, PixelRect{17, 19, 790, 400}, 1},
     };

@@ -1,0 +1,229 @@
+// Times DrawPole into the raster canvas at two screen sizes and compares each case with the floor: the
+// fastest way the C library and the standard library know to fill the same buffer with one value. At the
+// end it prints every case's time (the minimum over the repetitions) and its ratio to the floor.
+
+#include "board/color.h"
+#include "board/draw_pole.h"
+#include "board/raster_canvas.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using board::Pixel;
+
+static_assert(sizeof(wchar_t) == sizeof(Pixel), "wmemset must fill whole pixels");
+
+struct ScreenSize {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+constexpr ScreenSize kSizes[] = {{1920, 1050}, {3840, 2130}};
+constexpr std::int32_t kCellSizes[] = {1, 2, 3, 10, 30, 100, 170};
+// Largest ratio to the floor that a case may take.
+constexpr double kTargetRatio = 1.5;
+
+struct FreeDeleter {
+    void operator()(void* memory) const { std::free(memory); }
+};
+
+// Raw storage shared by the floor and the board of one size, so that both write the same pages. It comes
+// from malloc, so it can be written as pixels and as wide characters alike.
+class ScreenBuffer {
+public:
+    explicit ScreenBuffer(ScreenSize size)
+        : size_(size), count_(static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height)),
+          memory_(std::aligned_alloc(64, count_ * sizeof(Pixel))) {
+        if (!memory_) {
+            std::fprintf(stderr, "cannot allocate %zu pixels\n", count_);
+            std::abort();
+        }
+        // Touch every page once so that no case pays for the first faults.
+        std::memset(memory_.get(), 0, count_ * sizeof(Pixel));
+    }
+
+    ScreenSize Size() const { return size_; }
+    std::size_t Count() const { return count_; }
+    std::size_t Bytes() const { return count_ * sizeof(Pixel); }
+    void* Memory() const { return memory_.get(); }
+    Pixel* Pixels() const { return static_cast<Pixel*>(memory_.get()); }
+
+private:
+    ScreenSize size_;
+    std::size_t count_;
+    std::unique_ptr<void, FreeDeleter> memory_;
+};
+
+// Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal + std::string.
+std::string CaseName(const char* kind, ScreenSize size, std::int32_t cell = 0) {
+    std::string name = kind;
+    name += '/';
+    name += std::to_string(size.width);
+    name += 'x';
+    name += std::to_string(size.height);
+    if (cell > 0) {
+        name += "/cell:";
+        name += std::to_string(cell);
+    }
+    return name;
+}
+
+void CountBytes(benchmark::State& state, const ScreenBuffer& buffer) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(buffer.Bytes()));
+}
+
+void FloorMemset(benchmark::State& state, const ScreenBuffer* buffer) {
+    for (auto _ : state) {
+        std::memset(buffer->Memory(), 0x5A, buffer->Bytes());
+        benchmark::DoNotOptimize(buffer->Memory());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, *buffer);
+}
+
+void FloorWmemset(benchmark::State& state, const ScreenBuffer* buffer) {
+    const auto value = static_cast<wchar_t>(board::ToPixel(board::clBlue));
+    for (auto _ : state) {
+        std::wmemset(static_cast<wchar_t*>(buffer->Memory()), value, buffer->Count());
+        benchmark::DoNotOptimize(buffer->Memory());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, *buffer);
+}
+
+void FloorFillN(benchmark::State& state, const ScreenBuffer* buffer) {
+    const Pixel value = board::ToPixel(board::clBlue);
+    for (auto _ : state) {
+        std::fill_n(buffer->Pixels(), buffer->Count(), value);
+        benchmark::DoNotOptimize(buffer->Memory());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, *buffer);
+}
+
+void DrawBoard(benchmark::State& state, const ScreenBuffer* buffer, std::int32_t cell) {
+    const ScreenSize size = buffer->Size();
+    board::RasterCanvas canvas(buffer->Pixels(), size.width, size.height, size.width);
+    for (auto _ : state) {
+        board::DrawPole(canvas, board::clBlue, board::clYellow, cell, cell);
+        benchmark::DoNotOptimize(buffer->Memory());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, *buffer);
+}
+
+// Passes every run on to the console and keeps the fastest repetition of each benchmark in milliseconds.
+class FastestRunReporter final : public benchmark::ConsoleReporter {
+public:
+    FastestRunReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
+                continue;
+            }
+            const double ms =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+            auto [entry, inserted] = fastestMs_.try_emplace(run.run_name.function_name, ms);
+            if (!inserted) {
+                entry->second = std::min(entry->second, ms);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    // The fastest time of the named benchmark, or a negative value when it did not run.
+    double FastestMs(const std::string& name) const {
+        const auto found = fastestMs_.find(name);
+        return found == fastestMs_.end() ? -1.0 : found->second;
+    }
+
+private:
+    std::map<std::string, double> fastestMs_;
+};
+
+struct Case {
+    std::string name;
+    ScreenSize size;
+    bool isFloor;
+};
+
+void PrintSummary(const FastestRunReporter& reporter, const std::vector<Case>& cases) {
+    std::printf(
+        "\nDrawPole against the floor (fastest of memset, wmemset, std::fill_n; fastest repetition):\n");
+    std::printf("%-34s %10s %8s\n", "case", "ms", "ratio");
+    for (const ScreenSize size : kSizes) {
+        double floorMs = std::numeric_limits<double>::infinity();
+        for (const Case& c : cases) {
+            const double ms = reporter.FastestMs(c.name);
+            if (c.isFloor && c.size.width == size.width && c.size.height == size.height && ms >= 0) {
+                floorMs = std::min(floorMs, ms);
+            }
+        }
+        for (const Case& c : cases) {
+            const double ms = reporter.FastestMs(c.name);
+            if (c.size.width != size.width || c.size.height != size.height || ms < 0) {
+                continue;
+            }
+            const double ratio = ms / floorMs;
+            std::printf("%-34s %10.3f %8.2f%s\n", c.name.c_str(), ms, ratio,
+                        !c.isFloor && ratio > kTargetRatio ? "  above the 1.5 target" : "");
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::unique_ptr<ScreenBuffer>> buffers;
+    std::vector<Case> cases;
+    for (const ScreenSize size : kSizes) {
+        const ScreenBuffer* buffer = buffers.emplace_back(std::make_unique<ScreenBuffer>(size)).get();
+        const auto add = [&](const std::string& name, bool isFloor, auto&& function) {
+            cases.push_back({name, size, isFloor});
+            benchmark::RegisterBenchmark(name.c_str(), function)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        };
+        add(CaseName("floor_memset", size), true, [buffer](benchmark::State& s) { FloorMemset(s, buffer); });
+        add(CaseName("floor_wmemset", size), true,
+            [buffer](benchmark::State& s) { FloorWmemset(s, buffer); });
+        add(CaseName("floor_fill_n", size), true, [buffer](benchmark::State& s) { FloorFillN(s, buffer); });
+        for (const std::int32_t cell : kCellSizes) {
+            add(CaseName("DrawPole", size, cell), false,
+                [buffer, cell](benchmark::State& s) { DrawBoard(s, buffer, cell); });
+        }
+    }
+
+    // Repeated and interleaved by default, so that load from elsewhere on the machine hits floor and cases
+    // alike; flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
+    int argCount = static_cast<int>(args.size());
+    benchmark::Initialize(&argCount, args.data());
+    if (benchmark::ReportUnrecognizedArguments(argCount, args.data())) {
+        return 1;
+    }
+    FastestRunReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    PrintSummary(reporter, cases);
+    return 0;
+}
