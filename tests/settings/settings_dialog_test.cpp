@@ -1,6 +1,7 @@
 #include "board/params.h"
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "tests/settings/qstring_printer.h"
 #include "ui/settings/controls.h"
 #include "ui/settings/settings_dialog.h"
 
@@ -8,7 +9,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -18,17 +18,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-// Readable texts in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
