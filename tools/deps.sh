@@ -13,6 +13,7 @@ test_packages=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    dpkg-dev desktop-file-utils
 )
 
 case "${1:-test}" in
