@@ -4,6 +4,7 @@
 #include "platform/application.h"
 #include "ui/settings/controls.h"
 
+#include <initializer_list>
 #include <optional>
 
 #include <QApplication>
@@ -142,12 +143,11 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
         QWidget::setTabOrder(focusCycle[i - 1], focusCycle[i]);
     }
 
-    for (QPushButton* button :
-         {Button1, Button2, static_cast<QPushButton*>(Button3), static_cast<QPushButton*>(Button4),
-          static_cast<QPushButton*>(Button5), static_cast<QPushButton*>(Button6),
-          static_cast<QPushButton*>(Button7), static_cast<QPushButton*>(Button8),
-          static_cast<QPushButton*>(Button9), static_cast<QPushButton*>(Button10)}) {
-        // Neither Enter nor Escape may press a button the focus is not on.
+    const std::initializer_list<QPushButton*> buttons{Button1, Button2, Button3, Button4, Button5,
+                                                      Button6, Button7, Button8, Button9, Button10};
+    for (QPushButton* button : buttons) {
+        // Neither Enter nor Escape may press a button the focus is not on, and a press that a field check
+        // has taken the focus back from is dropped (eventFilter).
         button->setAutoDefault(false);
         button->setDefault(false);
         button->installEventFilter(this);
