@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace {
 
 using namespace Qt::StringLiterals;
@@ -24,6 +27,23 @@ void ParkPointer(const e2e::XServer& server) {
     e2e::Xdotool(server, {u"mousemove"_s, u"0"_s, u"0"_s});
 }
 constexpr int kRowsUnderThePointer = 24;
+
+// The screen with the animation held still: the program is paused while the screen is read, so that no frame
+// is half written.
+QImage GrabStill(const e2e::XServer& server, e2e::App& app) {
+    const auto pid = static_cast<pid_t>(app.process().processId());
+    ::kill(pid, SIGSTOP);
+    // Once two readings agree, the server has written the program's last frame.
+    QImage shot;
+    QImage previous;
+    e2e::WaitFor([&] {
+        previous = shot;
+        shot = e2e::GrabScreen(server);
+        return !previous.isNull() && shot == previous;
+    });
+    ::kill(pid, SIGCONT);
+    return shot;
+}
 
 // The paint box inside a window at `window`: 2 pixels inside the panel, which lies below the 37-pixel toolbar
 // unless the toolbar is hidden.
@@ -94,17 +114,13 @@ TEST(MainWindowEndToEnd, boardToolbarSpaceWorkAreaAndExit) {
     ASSERT_TRUE(WaitForBoard(server, PaintArea(screen, true), 30, why)) << why.toStdString();
     EXPECT_TRUE(ToolbarOnScreen(e2e::GrabScreen(server), screen));
 
-    // Space: the toolbar goes, and the board fills the window at the sizes of the ticks. A screenshot taken
-    // while a frame is being written shows two boards; the next ones are tried until one is whole.
+    // Space: the toolbar goes, and the board fills the window at the sizes of the ticks.
     e2e::Xdotool(server, {u"key"_s, u"space"_s});
     std::optional<int> cell;
-    EXPECT_TRUE(e2e::WaitFor(
-        [&] {
-            cell = BoardOnScreen(e2e::GrabScreen(server), PaintArea(screen, false));
-            return cell.has_value() && *cell != 30;
-        },
-        30s))
-        << "no board of another size on the whole window";
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        cell = BoardOnScreen(GrabStill(server, app), PaintArea(screen, false));
+        return cell.has_value() && *cell != 30;
+    })) << "no board of another size on the whole window";
 
     // Space again: the toolbar is back, and the repaint shows the minimum cell size.
     e2e::Xdotool(server, {u"key"_s, u"space"_s});
