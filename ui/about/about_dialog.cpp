@@ -143,12 +143,9 @@ void TForm3::closeEvent(QCloseEvent* event) {
     // Under a window manager Alt+F4 comes as a close request of its own and the F4 key-down never arrives:
     // Alt held alone at that moment stands for it. The server is asked, and the keys the window saw are
     // looked at too, because a quick typist or a script may have let go of Alt before this runs.
-    if (event->spontaneous()) {
-        if (isAltAlone(QGuiApplication::queryKeyboardModifiers()) ||
-            isAltAlone(keyPreview_->heldModifiers())) {
-            FormKeyDown(Qt::Key_F4, Qt::AltModifier);
-        }
-        keyPreview_->forget();
+    if (event->spontaneous() &&
+        (isAltAlone(QGuiApplication::queryKeyboardModifiers()) || isAltAlone(keyPreview_->heldModifiers()))) {
+        FormKeyDown(Qt::Key_F4, Qt::AltModifier);
     }
     bool canClose = true;
     FormCloseQuery(canClose);
