@@ -1,0 +1,120 @@
+// Counts the frames that reach an Xvfb screen, from outside the program that draws them: it watches one row
+// of the server's frame buffer file (Xvfb -fbdir) and counts its changes. It also reads the drawing
+// process's CPU time and peak resident memory from /proc.
+//
+// Usage: frame_counter <Xvfb_screen0 file> <pid> <seconds>
+// Prints: frames=<n> seconds=<s> fps=<f> cpu_seconds=<c> cpu_per_second=<c/s> cpu_ms_per_frame=<m>
+// peak_rss_mb=<r>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::uint32_t BigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           std::uint32_t{p[3]};
+}
+
+// utime + stime of the process, in seconds.
+double CpuSeconds(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold spaces.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0;
+    unsigned long long stime = 0;
+    for (int index = 3; rest >> field; ++index) {
+        if (index == 14) {
+            utime = std::stoull(field);
+        } else if (index == 15) {
+            stime = std::stoull(field);
+            break;
+        }
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double PeakRssMegabytes(const std::string& pid) {
+    std::ifstream status("/proc/" + pid + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::stod(line.substr(6)) / 1024.0;
+        }
+    }
+    return 0.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <Xvfb_screen0> <pid> <seconds>\n", argv[0]);
+        return 2;
+    }
+    const std::string pid = argv[2];
+    const double seconds = std::atof(argv[3]);
+    const int fd = open(argv[1], O_RDONLY);
+    struct stat info {};
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    if (mapped == MAP_FAILED) {
+        std::perror("mmap");
+        return 1;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(mapped);
+    const auto field = [bytes](int index) { return BigEndian32(bytes + 4 * index); };
+    const std::size_t height = field(5);
+    const std::size_t bytesPerLine = field(12);
+    const std::size_t pixelsAt = std::size_t{field(0)} + std::size_t{field(19)} * 12u;
+    // A row a little below the middle crosses the cells, so that a board of any other size changes it.
+    const std::string_view row(
+        reinterpret_cast<const char*>(bytes + pixelsAt + (height / 2 + 7) * bytesPerLine), bytesPerLine);
+
+    const auto hashRow = [&row] { return std::hash<std::string_view>{}(row); };
+    // A frame counts once its row has read the same twice in a row: a row caught while the server writes it
+    // is not a frame.
+    std::size_t counted = hashRow();
+    std::size_t previous = counted;
+    long frames = 0;
+    const double cpuBefore = CpuSeconds(pid);
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::size_t now = hashRow();
+        if (now == previous && now != counted) {
+            ++frames;
+            counted = now;
+        }
+        previous = now;
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = CpuSeconds(pid) - cpuBefore;
+    std::printf("frames=%ld seconds=%.2f fps=%.1f cpu_seconds=%.3f cpu_per_second=%.3f cpu_ms_per_frame=%.3f "
+                "peak_rss_mb=%.1f\n",
+                frames, elapsed, static_cast<double>(frames) / elapsed, cpu, cpu / elapsed,
+                frames > 0 ? 1000.0 * cpu / static_cast<double>(frames) : 0.0, PeakRssMegabytes(pid));
+    munmap(mapped, size);
+    close(fd);
+    return 0;
+}
