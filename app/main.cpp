@@ -6,6 +6,8 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // Before the application object exists, so that the colour dialog never reads or writes a settings file.
+    Make::KeepColorDialogInMemory();
     platform::Application application(argc, argv);
 
     // The three windows in this order, all hidden; the dialogs belong to the main window and die with it.

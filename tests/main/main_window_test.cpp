@@ -19,6 +19,7 @@
 #include <QBackingStore>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QStringList>
 #include <QTest>
@@ -445,7 +446,8 @@ TEST_F(MainWindowTest, aboutOpensModallyAndLeavesTheMainWindowActive) {
     QWidget* dialog = nullptr;
     WhileModal([&](QWidget* modal) {
         dialog = modal;
-        About::Form3->done(0);
+        // The dialog refuses every close request until its own button is pressed.
+        About::Form3->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
     });
     Click("ToolButton5");
 
