@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 
 #include <QApplication>
 
@@ -25,6 +26,18 @@ public:
 // Shows the error's own text in a message box, as the default error handler does. Returns when the box is
 // closed, or at once while a box with the same text is already open.
 void ShowError(const std::exception& error);
+
+// Runs one of the program's event handlers and shows an error that leaves it, as the default error handler
+// does. Call it where the toolkit calls in (slots, event overrides): the toolkit's own frames do not clean up
+// after an exception unwinding through them, so it must stop here; notify() only catches what slips past.
+template <class Handler>
+void RunHandler(Handler&& handler) {
+    try {
+        std::forward<Handler>(handler)();
+    } catch (const std::exception& error) {
+        ShowError(error);
+    }
+}
 
 // Shows `text` in the platform's simple modal message box: one OK button, no icon. Returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);

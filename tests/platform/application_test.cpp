@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,26 @@ TEST_F(ErrorHandlerTest, sameErrorWhileItsBoxIsOpenDoesNotStackASecondBox) {
     Post(&context, fail);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(shown, QStringList{u"Not enough timers available"_s});
+}
+
+TEST_F(ErrorHandlerTest, errorStoppedAtTheHandlerLeavesTheClickedButtonUsable) {
+    QPushButton button(u"Пуск"_s);
+    button.show();
+    int runs = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, [&] {
+        platform::RunHandler([&] {
+            ++runs;
+            throw errors::Error("Not enough timers available");
+        });
+    });
+
+    // A real press and release each time: the toolkit's mouse delivery must finish normally around the error.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(shown, (QStringList{u"Not enough timers available"_s, u"Not enough timers available"_s}));
+    EXPECT_FALSE(button.isDown());
 }
 
 TEST_F(ErrorHandlerTest, errorInsideAModalLoopLeavesTheDialogRunning) {
