@@ -14,9 +14,9 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ToolBar::paintEvent(QPaintEvent*) {
+    // Filled rather than stroked, so that a scaled screen gets the whole edge inside the strip.
     QPainter painter(this);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(0, 0, width() - 1, 0);
+    painter.fillRect(QRect(0, 0, width(), 1), palette().color(QPalette::Light));
 }
 
 } // namespace platform

@@ -28,12 +28,11 @@ void ToolButton::paintEvent(QPaintEvent*) {
     if (isEnabled() && (pressed || underMouse())) {
         const QColor topLeft = colors.color(pressed ? QPalette::Dark : QPalette::Light);
         const QColor bottomRight = colors.color(pressed ? QPalette::Light : QPalette::Dark);
-        painter.setPen(topLeft);
-        painter.drawLine(bounds.topLeft(), bounds.topRight());
-        painter.drawLine(bounds.topLeft(), bounds.bottomLeft());
-        painter.setPen(bottomRight);
-        painter.drawLine(bounds.bottomLeft(), bounds.bottomRight());
-        painter.drawLine(bounds.topRight(), bounds.bottomRight());
+        // Filled rather than stroked, so that a scaled screen gets the whole edge inside the button.
+        painter.fillRect(QRect(bounds.left(), bounds.top(), bounds.width(), 1), topLeft);
+        painter.fillRect(QRect(bounds.left(), bounds.top(), 1, bounds.height()), topLeft);
+        painter.fillRect(QRect(bounds.left(), bounds.bottom(), bounds.width(), 1), bottomRight);
+        painter.fillRect(QRect(bounds.right(), bounds.top(), 1, bounds.height()), bottomRight);
     }
     // A pressed button shows its contents one pixel down and to the right.
     const int shift = pressed ? 1 : 0;
