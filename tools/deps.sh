@@ -5,7 +5,7 @@ set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-private-dev libgl-dev
+    qt6-base-dev qt6-base-private-dev libgl-dev qt6-wayland
     fonts-dejavu-core fonts-liberation2
 )
 test_packages=(
@@ -13,6 +13,7 @@ test_packages=(
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    weston
     dpkg-dev desktop-file-utils
 )
 
