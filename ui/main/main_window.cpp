@@ -32,6 +32,12 @@ namespace {
 const QString kStartCaption = u"Начало - пробел"_s;
 const QString kStopCaption = u"Завершить - пробел"_s;
 
+// A Wayland client can neither place its window nor learn the work area: only the compositor can fit the
+// window to it, which it does for a maximised one.
+bool CompositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(u"wayland"_s);
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -184,6 +190,10 @@ void TForm1::Stop() {
 
 void TForm1::AlignToWorkArea() {
     if (!isVisible() || isMinimized()) {
+        return;
+    }
+    if (CompositorPlacesWindows()) {
+        setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
