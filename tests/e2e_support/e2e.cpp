@@ -2,12 +2,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QThread>
+
+#include <signal.h>
+#include <sys/types.h>
 
 namespace e2e {
 
@@ -181,6 +187,86 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
+void MovePointer(const XServer& server, QPoint to) {
+    Xdotool(server, {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+}
+
+void Click(const XServer& server, QPoint at) {
+    Xdotool(server, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                     QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void Keys(const XServer& server, const QStringList& keys) {
+    Xdotool(server, QStringList{QStringLiteral("key")} + keys);
+}
+
+void Type(const XServer& server, const QString& text) {
+    Xdotool(server, {QStringLiteral("type"), text});
+}
+
+QStringList WindowsTitled(const XServer& server, const QString& title) {
+    // xdotool takes a POSIX extended expression: only its own special characters are escaped.
+    QString pattern;
+    for (const QChar c : title) {
+        if (QStringLiteral(".[]{}()*+?^$|\\").contains(c)) {
+            pattern += QLatin1Char('\\');
+        }
+        pattern += c;
+    }
+    return Xdotool(server, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(pattern)})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool WaitForWindowGone(const XServer& server, const QString& title, std::chrono::milliseconds timeout) {
+    return WaitFor([&] { return WindowsTitled(server, title).isEmpty(); }, timeout);
+}
+
+QString ActiveWindow(const XServer& server) {
+    return Xdotool(server, {QStringLiteral("getactivewindow")});
+}
+
+QString WindowTitle(const XServer& server, const QString& id) {
+    return Xdotool(server, {QStringLiteral("getwindowname"), id});
+}
+
+bool WindowViewable(const XServer& server, const QString& id) {
+    return Run(server, {QStringLiteral("xwininfo"), QStringLiteral("-id"), id})
+        .out.contains(QStringLiteral("Map State: IsViewable"));
+}
+
+QRect ClientRect(const XServer& server, const QString& id) {
+    const RunResult info = Run(server, {QStringLiteral("xwininfo"), QStringLiteral("-id"), id});
+    const auto number = [&info](const QString& label) -> std::optional<int> {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?\\d+)"))
+                .match(info.out);
+        if (!match.hasMatch()) {
+            return std::nullopt;
+        }
+        return match.captured(1).toInt();
+    };
+    const auto left = number(QStringLiteral("Absolute upper-left X:"));
+    const auto top = number(QStringLiteral("Absolute upper-left Y:"));
+    const auto width = number(QStringLiteral("Width:"));
+    const auto height = number(QStringLiteral("Height:"));
+    if (info.exitCode != 0 || !left || !top || !width || !height) {
+        return {};
+    }
+    return QRect(*left, *top, *width, *height);
+}
+
+QStringList FolderContents(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        found.append(it.next());
+    }
+    found.sort();
+    return found;
+}
+
 App::App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment)
     : server_(server) {
     QProcessEnvironment env = server.environment();
@@ -221,6 +307,23 @@ int App::waitForExit(std::chrono::milliseconds timeout) {
         return -1;
     }
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+}
+
+QImage GrabStill(const XServer& server, App& app) {
+    const auto pid = static_cast<pid_t>(app.process().processId());
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) {
+        return {};
+    }
+    // Once two readings agree, the server has drawn all the program sent before it stopped.
+    QImage shot;
+    QImage previous;
+    WaitFor([&] {
+        previous = shot;
+        shot = GrabScreen(server);
+        return !previous.isNull() && shot == previous;
+    });
+    ::kill(pid, SIGCONT);
+    return shot;
 }
 
 } // namespace e2e

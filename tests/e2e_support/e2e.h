@@ -5,8 +5,10 @@
 #include <memory>
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -62,6 +64,32 @@ QImage GrabScreen(const XServer& server);
 // Polls `condition` every 20 ms until it holds or `timeout` passes; returns whether it held.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s);
 
+// The user's hands: the pointer moved to `to`; a click of the left button at `at`; keys pressed one after
+// the other (xdotool key names, such as "ctrl+a" or "Return"); `text` typed character by character.
+void MovePointer(const XServer& server, QPoint to);
+void Click(const XServer& server, QPoint at);
+void Keys(const XServer& server, const QStringList& keys);
+void Type(const XServer& server, const QString& text);
+
+// The X window ids of the visible windows whose title is exactly `title`.
+QStringList WindowsTitled(const XServer& server, const QString& title);
+// Waits until no visible window has the title `title`; returns whether none had in time.
+bool WaitForWindowGone(const XServer& server, const QString& title, std::chrono::milliseconds timeout = 10s);
+// The X window id of the window that has the input focus, as the window manager reports it.
+QString ActiveWindow(const XServer& server);
+// The title of the window `id` as a window list shows it. A window that sets no title of its own gets the
+// program's name there from Qt, but an empty legacy title, which is the one that WindowsTitled and
+// App::waitForWindow search.
+QString WindowTitle(const XServer& server, const QString& id);
+// Whether the window `id` is mapped and viewable.
+bool WindowViewable(const XServer& server, const QString& id);
+// Where the client area of the window `id` lies on the screen (inside any window manager's frame); an
+// empty rectangle when the window is unknown.
+QRect ClientRect(const XServer& server, const QString& id);
+
+// Every file and folder below `folder`, hidden ones included, sorted.
+QStringList FolderContents(const QString& folder);
+
 // The program under test, started on the server's display and killed on destruction if still running.
 class App {
 public:
@@ -81,5 +109,9 @@ private:
     const XServer& server_;
     QProcess process_;
 };
+
+// The screen as the program left it: the program is paused while the screen is read, so that no frame of
+// an animation is half written.
+QImage GrabStill(const XServer& server, App& app);
 
 } // namespace e2e
