@@ -74,11 +74,11 @@ constexpr Colours NewColours{board::MakeColor(0x1e, 0x5a, 0x32), board::MakeColo
 // covers the panel's frame and, of the paint box, only the last pixel of the bottom row, which the board
 // checks leave out.
 void ParkPointer(const e2e::XServer& server) {
-    e2e::MovePointer(server, QPoint(Screen.width() - 1, Screen.height() - 1));
+    e2e::MovePointerTo(server, QPoint(Screen.width() - 1, Screen.height() - 1));
 }
 
 void ClickAndPark(const e2e::XServer& server, QPoint at) {
-    e2e::Click(server, at);
+    e2e::LeftClick(server, at);
     ParkPointer(server);
 }
 
@@ -177,13 +177,13 @@ void ChooseColour(const e2e::XServer& server, e2e::App& app, const QPoint& swatc
     };
     EXPECT_TRUE(shows(opensAt)) << "the colour dialog did not open at " << std::hex << opensAt;
 
-    e2e::Keys(server, {u"alt+h"_s, u"ctrl+a"_s});
+    e2e::PressKeys(server, {u"alt+h"_s, u"ctrl+a"_s});
     const auto hex = [](std::uint8_t part) { return u"%1"_s.arg(int{part}, 2, 16, QLatin1Char('0')); };
-    e2e::Type(server,
-              u"#"_s + hex(board::RedOf(colour)) + hex(board::GreenOf(colour)) + hex(board::BlueOf(colour)));
+    e2e::TypeText(server, u"#"_s + hex(board::RedOf(colour)) + hex(board::GreenOf(colour)) +
+                              hex(board::BlueOf(colour)));
     ASSERT_TRUE(shows(colour)) << "the typed colour did not show";
     // Enter presses the dialog's default button, OK.
-    e2e::Keys(server, {u"Return"_s});
+    e2e::PressKeys(server, {u"Return"_s});
     ASSERT_TRUE(e2e::WaitForWindowGone(server, u"Select Color"_s));
     EXPECT_TRUE(e2e::WaitFor([&] {
         return board::FromPixel(e2e::GrabScreen(server).pixel(swatch)) == colour;
@@ -250,15 +250,15 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     RecordProperty("screenshot", screenshot.toStdString());
 
     // Space animates: the toolbar goes, and the board takes the whole window at other sizes.
-    e2e::Keys(server, {u"space"_s});
+    e2e::PressKeys(server, {u"space"_s});
     std::optional<int> cell;
     EXPECT_TRUE(e2e::WaitFor([&] {
-        cell = BoardOnScreen(e2e::GrabStill(server, app), PaintArea(false), DefaultColours);
+        cell = BoardOnScreen(e2e::GrabStillScreen(server, app), PaintArea(false), DefaultColours);
         return cell.has_value() && *cell != 30;
     })) << "the board did not move";
     EXPECT_FALSE(ToolbarShown(e2e::GrabScreen(server)));
     // Space stops: the toolbar is back, the board at the minimum size.
-    e2e::Keys(server, {u"space"_s});
+    e2e::PressKeys(server, {u"space"_s});
     ASSERT_TRUE(WaitForStoppedBoard(server, 30, DefaultColours, why)) << why.toStdString();
     ASSERT_TRUE(ToolbarShown(e2e::GrabScreen(server)));
 
@@ -276,16 +276,16 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     }));
 
     // Delay: 0.2 typed with a point, which leaving the field turns into 0,2, then one step up to 0,3 s.
-    e2e::Click(server, origin + DelayField);
-    e2e::Keys(server, {u"ctrl+a"_s});
-    e2e::Type(server, u"0.2"_s);
+    e2e::LeftClick(server, origin + DelayField);
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"0.2"_s);
     ClickAndPark(server, origin + DelayUp);
 
     // Step: a fraction is no whole number; the field check refuses it when the field is left.
-    e2e::Click(server, origin + StepField);
-    e2e::Keys(server, {u"ctrl+a"_s});
-    e2e::Type(server, u"1,5"_s);
-    e2e::Keys(server, {u"Tab"_s});
+    e2e::LeftClick(server, origin + StepField);
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"1,5"_s);
+    e2e::PressKeys(server, {u"Tab"_s});
     // The message box comes up in front. It sets no title, so the window list shows the program's name.
     const QString programName = QFileInfo(QStringLiteral(KL_APP_PATH)).fileName();
     QString box;
@@ -293,24 +293,24 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
         box = e2e::ActiveWindow(server);
         return box != dialog && e2e::WindowTitle(server, box) == programName;
     })) << "no message for the rejected step";
-    e2e::Keys(server, {u"Return"_s});
+    e2e::PressKeys(server, {u"Return"_s});
     ASSERT_TRUE(e2e::WaitFor([&] { return !e2e::WindowViewable(server, box); }));
     ASSERT_TRUE(e2e::WaitFor([&] { return e2e::ActiveWindow(server) == dialog; }));
     EXPECT_TRUE(CaretBlinksIn(server, StepFieldRect.translated(origin)))
         << "the focus is not back in the step";
     // Typed straight into the field that has the focus again: 4, then one step up to 5.
-    e2e::Keys(server, {u"ctrl+a"_s});
-    e2e::Type(server, u"4"_s);
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"4"_s);
     ClickAndPark(server, origin + StepUp);
 
     // Sizes: minimum 21 typed and one step down to 20; maximum 59 typed and one step up to 60.
-    e2e::Click(server, origin + MinimumField);
-    e2e::Keys(server, {u"ctrl+a"_s});
-    e2e::Type(server, u"21"_s);
+    e2e::LeftClick(server, origin + MinimumField);
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"21"_s);
     ClickAndPark(server, origin + MinimumDown);
-    e2e::Click(server, origin + MaximumField);
-    e2e::Keys(server, {u"ctrl+a"_s});
-    e2e::Type(server, u"59"_s);
+    e2e::LeftClick(server, origin + MaximumField);
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"59"_s);
     ClickAndPark(server, origin + MaximumUp);
 
     // Colours: the second time the colour dialog opens at the colour confirmed the first time.
@@ -332,7 +332,8 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     ClickAndPark(server, StartButton);
     std::set<int> sizes;
     EXPECT_TRUE(e2e::WaitFor([&] {
-        if (const auto seen = BoardOnScreen(e2e::GrabStill(server, app), PaintArea(false), NewColours)) {
+        if (const auto seen =
+                BoardOnScreen(e2e::GrabStillScreen(server, app), PaintArea(false), NewColours)) {
             sizes.insert(*seen);
         }
         return sizes.contains(35);
@@ -345,7 +346,7 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     // Three ticks take three delays at least, not the 30 ms of the old delay; a busy machine can only make
     // them later, so a tenth of slack is ample.
     EXPECT_GE(thirdTickAfter, 3 * 300 * 9 / 10);
-    e2e::Keys(server, {u"space"_s});
+    e2e::PressKeys(server, {u"space"_s});
     ASSERT_TRUE(WaitForStoppedBoard(server, 20, NewColours, why)) << why.toStdString();
     ASSERT_TRUE(ToolbarShown(e2e::GrabScreen(server)));
 

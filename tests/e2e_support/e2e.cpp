@@ -187,20 +187,20 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
-void MovePointer(const XServer& server, QPoint to) {
+void MovePointerTo(const XServer& server, QPoint to) {
     Xdotool(server, {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
 }
 
-void Click(const XServer& server, QPoint at) {
+void LeftClick(const XServer& server, QPoint at) {
     Xdotool(server, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                      QStringLiteral("click"), QStringLiteral("1")});
 }
 
-void Keys(const XServer& server, const QStringList& keys) {
+void PressKeys(const XServer& server, const QStringList& keys) {
     Xdotool(server, QStringList{QStringLiteral("key")} + keys);
 }
 
-void Type(const XServer& server, const QString& text) {
+void TypeText(const XServer& server, const QString& text) {
     Xdotool(server, {QStringLiteral("type"), text});
 }
 
@@ -309,7 +309,7 @@ int App::waitForExit(std::chrono::milliseconds timeout) {
     return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
 }
 
-QImage GrabStill(const XServer& server, App& app) {
+QImage GrabStillScreen(const XServer& server, App& app) {
     const auto pid = static_cast<pid_t>(app.process().processId());
     if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) {
         return {};

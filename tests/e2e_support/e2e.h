@@ -66,10 +66,10 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 
 // The user's hands: the pointer moved to `to`; a click of the left button at `at`; keys pressed one after
 // the other (xdotool key names, such as "ctrl+a" or "Return"); `text` typed character by character.
-void MovePointer(const XServer& server, QPoint to);
-void Click(const XServer& server, QPoint at);
-void Keys(const XServer& server, const QStringList& keys);
-void Type(const XServer& server, const QString& text);
+void MovePointerTo(const XServer& server, QPoint to);
+void LeftClick(const XServer& server, QPoint at);
+void PressKeys(const XServer& server, const QStringList& keys);
+void TypeText(const XServer& server, const QString& text);
 
 // The X window ids of the visible windows whose title is exactly `title`.
 QStringList WindowsTitled(const XServer& server, const QString& title);
@@ -112,6 +112,6 @@ private:
 
 // The screen as the program left it: the program is paused while the screen is read, so that no frame of
 // an animation is half written.
-QImage GrabStill(const XServer& server, App& app);
+QImage GrabStillScreen(const XServer& server, App& app);
 
 } // namespace e2e
