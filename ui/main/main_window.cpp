@@ -61,12 +61,18 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(u"Timer1"_s);
 
-    connect(ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(ui->ToolButton1); });
-    connect(ui->ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(ui->ToolButton2); });
-    connect(ui->ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(ui->ToolButton3); });
-    connect(ui->ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(ui->ToolButton5); });
-    connect(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
-    connect(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
+    // Every handler runs through RunHandler: an error it raises is shown before it reaches Qt's frames.
+    const auto bind = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, [this, sender, handler] {
+            platform::RunHandler([this, sender, handler] { (this->*handler)(sender); });
+        });
+    };
+    bind(ui->ToolButton1, &QToolButton::clicked, &TForm1::ToolButton1Click);
+    bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::ToolButton2Click);
+    bind(ui->ToolButton3, &QToolButton::clicked, &TForm1::ToolButton3Click);
+    bind(ui->ToolButton5, &QToolButton::clicked, &TForm1::ToolButton5Click);
+    bind(im, &platform::PaintBox::Paint, &TForm1::imPaint);
+    bind(Timer1, &platform::Timer::Tick, &TForm1::Timer1Timer);
 
     FollowWorkArea(QGuiApplication::primaryScreen());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::FollowWorkArea);
@@ -156,7 +162,7 @@ void TForm1::showEvent(QShowEvent* event) {
     if (event->spontaneous()) {
         return;
     }
-    FormShow(this);
+    platform::RunHandler([this] { FormShow(this); });
     AlignToWorkArea();
     // Without a window manager nothing else activates the window, and keys would reach it only under the
     // pointer.
@@ -165,7 +171,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     std::uint16_t key = platform::VirtualKeyOf(*event);
-    FormKeyDown(this, key, event->modifiers());
+    platform::RunHandler([&] { FormKeyDown(this, key, event->modifiers()); });
     QWidget::keyPressEvent(event);
 }
 
