@@ -15,6 +15,7 @@ test_packages=(
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     weston
     dpkg-dev desktop-file-utils
+    locales
 )
 
 case "${1:-test}" in
