@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QFontInfo>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QList>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -473,6 +478,38 @@ TEST_F(AboutDialogTest, controlsSitWhereDesignedInProportionToTheScreen) {
         EXPECT_EQ((widget->focusPolicy() & Qt::TabFocus) != 0, widget == button)
             << widget->objectName().toStdString() << " and the button are not the only tab stop";
     }
+}
+
+TEST_F(AboutDialogTest, screenReaderFindsTheNamedButtonAndItsPressCloses) {
+    DuringShowModal(*dialog, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(dialog.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->text(QAccessible::Name), u"О программе"_s);
+
+        // The only control that takes input, named by its caption.
+        QList<QWidget*> inputs;
+        for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+            if (qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                qobject_cast<QLineEdit*>(widget) != nullptr) {
+                inputs.append(widget);
+            }
+        }
+        ASSERT_EQ(inputs, QList<QWidget*>{Child(u"Button1"_s)});
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(inputs.first());
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(QAccessible::Name), u"Молодцы!!!"_s);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_TRUE(button->state().focused) << "where the screen reader starts";
+        ASSERT_NE(button->actionInterface(), nullptr);
+        ASSERT_TRUE(
+            button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+        // A press by the screen reader is the button's own: the dialog closes, whatever the flag was.
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->isVisible(); }));
+    });
+    EXPECT_TRUE(About::AllowClose);
 }
 
 } // namespace

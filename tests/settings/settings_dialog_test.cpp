@@ -14,10 +14,14 @@
 #include <stdexcept>
 #include <string>
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QColorDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QList>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -690,6 +694,158 @@ TEST_F(ColourChoiceTest, colourChosenThenCancelledIsReloadedFromTheBoardButTheDi
     EXPECT_EQ(Swatch(u"Label3"_s)->color(), board::clBlue);
     ASSERT_TRUE(Choose(u"Label5"_s, cancel));
     EXPECT_EQ(openedAt.rgb(), red.rgb()) << "the colour dialog lives on between openings";
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Assistive technology
+
+QAccessibleInterface* Accessible(QWidget* widget) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (accessible == nullptr) {
+        throw std::logic_error("no accessible interface for " + widget->objectName().toStdString());
+    }
+    return accessible;
+}
+
+// What a screen reader does to a control: its press action.
+void PressAsAScreenReader(QWidget* widget) {
+    QAccessibleActionInterface* actions = Accessible(widget)->actionInterface();
+    ASSERT_NE(actions, nullptr) << widget->objectName().toStdString();
+    actions->doAction(QAccessibleActionInterface::pressAction());
+}
+
+TEST_F(SettingsDialogTest, everyControlTakingInputIsNamedAndPressableOrEditable) {
+    enum class Kind { Press, Edit };
+    struct Row {
+        Kind kind;
+        QString name;
+    };
+    // Captioned controls carry their caption; the fields the caption of the label beside them; the arrows
+    // and the swatches say what they do.
+    const std::map<QString, Row> table{
+        {u"Button1"_s, {Kind::Press, u"Ok"_s}},
+        {u"Button2"_s, {Kind::Press, u"Отмена"_s}},
+        {u"Edit1"_s, {Kind::Edit, u"Время задержки доски на экране"_s}},
+        {u"Button3"_s, {Kind::Press, u"Увеличить задержку"_s}},
+        {u"Button4"_s, {Kind::Press, u"Уменьшить задержку"_s}},
+        {u"Edit2"_s, {Kind::Edit, u"Шаг"_s}},
+        {u"Button5"_s, {Kind::Press, u"Уменьшить шаг"_s}},
+        {u"Button6"_s, {Kind::Press, u"Увеличить шаг"_s}},
+        {u"Edit3"_s, {Kind::Edit, u"Минимальный размер поля"_s}},
+        {u"Button7"_s, {Kind::Press, u"Увеличить минимальный размер поля"_s}},
+        {u"Button8"_s, {Kind::Press, u"Уменьшить минимальный размер поля"_s}},
+        {u"Edit4"_s, {Kind::Edit, u"Максимальный размер поля"_s}},
+        {u"Button9"_s, {Kind::Press, u"Увеличить максимальный размер поля"_s}},
+        {u"Button10"_s, {Kind::Press, u"Уменьшить максимальный размер поля"_s}},
+        {u"Label3"_s, {Kind::Press, u"Выбрать первый цвет"_s}},
+        {u"Label5"_s, {Kind::Press, u"Выбрать второй цвет"_s}},
+    };
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Accessible(dialog.get())->text(QAccessible::Name), u"Настройки"_s);
+
+    // Every control of the window that takes input, not only those the table knows.
+    QList<QWidget*> inputs;
+    for (QWidget* widget : dialog->findChildren<QWidget*>()) {
+        if (qobject_cast<QAbstractButton*>(widget) != nullptr ||
+            qobject_cast<QLineEdit*>(widget) != nullptr || qobject_cast<Make::Swatch*>(widget) != nullptr) {
+            // The colour dialog is Qt's own, with its own names.
+            if (widget->window() == dialog.get()) {
+                inputs.append(widget);
+            }
+        }
+    }
+    EXPECT_EQ(inputs.size(), static_cast<qsizetype>(table.size()));
+    for (QWidget* widget : inputs) {
+        SCOPED_TRACE(widget->objectName().toStdString());
+        const auto row = table.find(widget->objectName());
+        ASSERT_NE(row, table.end()) << "a control without a name in the table";
+        QAccessibleInterface* accessible = Accessible(widget);
+        EXPECT_EQ(accessible->text(QAccessible::Name), row->second.name);
+        EXPECT_FALSE(accessible->state().invisible);
+        EXPECT_FALSE(accessible->state().disabled);
+        if (row->second.kind == Kind::Press) {
+            EXPECT_EQ(accessible->role(), QAccessible::Button);
+            ASSERT_NE(accessible->actionInterface(), nullptr);
+            EXPECT_TRUE(accessible->actionInterface()->actionNames().contains(
+                QAccessibleActionInterface::pressAction()));
+        } else {
+            EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+            EXPECT_NE(accessible->editableTextInterface(), nullptr);
+            EXPECT_FALSE(accessible->state().readOnly);
+        }
+    }
+}
+
+TEST_F(SettingsDialogTest, screenReaderPressOfAnArrowDoesWhatAClickDoes) {
+    struct Row {
+        const char* arrow;
+        const char* field;
+    };
+    const Row table[] = {{"Button3", "Edit1"}, {"Button4", "Edit1"}, {"Button5", "Edit2"},
+                         {"Button6", "Edit2"}, {"Button7", "Edit3"}, {"Button8", "Edit3"},
+                         {"Button9", "Edit4"}, {"Button10", "Edit4"}};
+    board.Step = 2;
+    board.MinCellSize = 30;
+    board.MaxCellSize = 170;
+    dialog->DelaySeconds = 0.5;
+    ASSERT_TRUE(Open());
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.arrow);
+        QPushButton* arrow = Button(QString::fromLatin1(row.arrow));
+        QLineEdit* field = Edit(QString::fromLatin1(row.field));
+        const QString before = field->text();
+        arrow->click();
+        const QString clicked = field->text();
+        ASSERT_NE(clicked, before);
+        field->setText(before);
+
+        PressAsAScreenReader(arrow);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return field->text() != before; }));
+        EXPECT_EQ(field->text(), clicked);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(SettingsDialogTest, screenReaderPressOfOkTakesTheFieldsAndOfCancelCloses) {
+    ASSERT_TRUE(Open());
+    Edit(u"Edit2"_s)->setText(u"7"_s);
+    PressAsAScreenReader(Button(u"Button1"_s));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }));
+    EXPECT_EQ(board.Step, 7);
+
+    ASSERT_TRUE(Open());
+    Edit(u"Edit2"_s)->setText(u"9"_s);
+    PressAsAScreenReader(Button(u"Button2"_s));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }));
+    EXPECT_EQ(board.Step, 7);
+}
+
+TEST_F(ColourChoiceTest, screenReaderPressOfASwatchOpensTheColourChoice) {
+    ASSERT_TRUE(Open());
+    struct Row {
+        const char* swatch;
+        QColor pick;
+        board::Color expected;
+    };
+    const Row table[] = {{"Label3", red, 0x000000FFu}, {"Label5", green, 0x00008000u}};
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.swatch);
+        Make::Swatch* swatch = Swatch(QString::fromLatin1(row.swatch));
+        AnswerColorDialog(row.pick, &openedAt);
+        PressAsAScreenReader(swatch);
+        // The press returns at once; the colour dialog runs from the event loop.
+        EXPECT_NE(swatch->color(), row.expected);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return swatch->color() == row.expected && dialog->isActiveWindow(); }));
+    }
+    EXPECT_EQ(openedAt.rgb(), red.rgb()) << "the same colour dialog as a click opens";
+
+    // A cancelled choice changes nothing, as with a click.
+    openedAt = QColor();
+    AnswerColorDialog(cancel, &openedAt);
+    PressAsAScreenReader(Swatch(u"Label3"_s));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return openedAt.isValid() && dialog->isActiveWindow(); }));
+    EXPECT_EQ(Swatch(u"Label3"_s)->color(), 0x000000FFu);
 }
 
 } // namespace

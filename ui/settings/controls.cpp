@@ -1,8 +1,10 @@
 #include "ui/settings/controls.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStringList>
 #include <QStyleOptionButton>
 #include <qdrawutil.h>
 
@@ -34,9 +36,7 @@ Bevel::Bevel(QWidget* parent) : QFrame(parent) {
 }
 
 ArrowButton::ArrowButton(Qt::ArrowType direction, QWidget* parent)
-    : QPushButton(parent), direction_(direction) {
-    setAccessibleName(direction == Qt::UpArrow ? QStringLiteral("▲") : QStringLiteral("▼"));
-}
+    : QPushButton(parent), direction_(direction) {}
 
 void ArrowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -57,7 +57,46 @@ void ArrowButton::paintEvent(QPaintEvent*) {
                            &arrow, &painter, this);
 }
 
+namespace {
+
+// A label is only text to assistive technology; a swatch is pressed like a button.
+class AccessibleSwatch : public QAccessibleWidget {
+public:
+    explicit AccessibleSwatch(Swatch* swatch) : QAccessibleWidget(swatch, QAccessible::Button) {}
+
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            // Queued, as a push button's press is: the caller returns before the colour dialog runs modally.
+            QMetaObject::invokeMethod(
+                widget(), [swatch = static_cast<Swatch*>(widget())] { Q_EMIT swatch->Clicked(); },
+                Qt::QueuedConnection);
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* AccessibleSwatchFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String(Swatch::staticMetaObject.className())) {
+        if (auto* swatch = qobject_cast<Swatch*>(object)) {
+            return new AccessibleSwatch(swatch);
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Swatch::Swatch(QWidget* parent) : QLabel(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&AccessibleSwatchFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -28,7 +28,8 @@ public:
     explicit Bevel(QWidget* parent);
 };
 
-// A small push button that shows an up or a down triangle in place of a caption.
+// A small push button that shows an up or a down triangle in place of a caption; having no caption, it
+// needs an accessible name that says what it does.
 class ArrowButton : public QPushButton {
     Q_OBJECT
 
@@ -43,7 +44,8 @@ private:
     Qt::ArrowType direction_;
 };
 
-// A text-less label whose background colour is its value; a click on it emits Clicked.
+// A text-less label whose background colour is its value; a click on it emits Clicked. Assistive
+// technology sees it as a button whose press action clicks it.
 class Swatch : public QLabel {
     Q_OBJECT
 

@@ -56,15 +56,20 @@ public:
         return label;
     }
 
-    FieldEdit* Edit(QWidget* parent, const char* name, int left, int top) const {
+    // `label` is the caption beside the field, which names it for assistive technology too.
+    FieldEdit* Edit(QWidget* parent, const char* name, int left, int top, QLabel* label) const {
         auto* edit = Place(new FieldEdit(parent), name, left, top, 161, 32);
         edit->setFont(Font(21));
         edit->setText(QStringLiteral("0"));
+        edit->setAccessibleName(label->text());
         return edit;
     }
 
-    ArrowButton* Arrow(QWidget* parent, const char* name, int left, int top, Qt::ArrowType direction) const {
-        return Place(new ArrowButton(direction, parent), name, left, top, 15, 16);
+    ArrowButton* Arrow(QWidget* parent, const char* name, int left, int top, Qt::ArrowType direction,
+                       const QString& accessibleName) const {
+        auto* arrow = Place(new ArrowButton(direction, parent), name, left, top, 15, 16);
+        arrow->setAccessibleName(accessibleName);
+        return arrow;
     }
 
 private:
@@ -109,24 +114,30 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     Label4 = d.Label(Panel2, "Label4", 17, 15, 218, 16, QStringLiteral("Время задержки доски на экране"));
     Label2 = d.Label(Panel2, "Label2", 17, 56, 25, 16, QStringLiteral("Шаг"));
     Label3 = d.Place(new Swatch(Panel2), "Label3", 256, 180, 80, 25);
+    Label3->setAccessibleName(QStringLiteral("Выбрать первый цвет"));
     Label5 = d.Place(new Swatch(Panel2), "Label5", 352, 180, 80, 25);
+    Label5->setAccessibleName(QStringLiteral("Выбрать второй цвет"));
     Label6 = d.Label(Panel2, "Label6", 17, 184, 155, 16, QStringLiteral("Цвета шахматной доски"));
     Bevel1 = d.Place(new Bevel(Panel2), "Bevel1", 11, 170, 441, 2);
     Label7 = d.Label(Panel2, "Label7", 17, 94, 178, 16, QStringLiteral("Минимальный размер поля"));
     Label8 = d.Label(Panel2, "Label8", 17, 134, 184, 16, QStringLiteral("Максимальный размер поля"));
-    Edit1 = d.Edit(Panel2, "Edit1", 248, 8);
-    Button3 = d.Arrow(Panel2, "Button3", 409, 8, Qt::UpArrow);
-    Button4 = d.Arrow(Panel2, "Button4", 409, 25, Qt::DownArrow);
+    Edit1 = d.Edit(Panel2, "Edit1", 248, 8, Label4);
+    Button3 = d.Arrow(Panel2, "Button3", 409, 8, Qt::UpArrow, QStringLiteral("Увеличить задержку"));
+    Button4 = d.Arrow(Panel2, "Button4", 409, 25, Qt::DownArrow, QStringLiteral("Уменьшить задержку"));
     // The rest are children of the window itself, drawn over Panel2, which starts at the top left corner.
-    Edit2 = d.Edit(this, "Edit2", 248, 48);
-    Button5 = d.Arrow(this, "Button5", 409, 65, Qt::DownArrow);
-    Button6 = d.Arrow(this, "Button6", 409, 48, Qt::UpArrow);
-    Edit3 = d.Edit(this, "Edit3", 248, 88);
-    Button7 = d.Arrow(this, "Button7", 409, 88, Qt::UpArrow);
-    Button8 = d.Arrow(this, "Button8", 409, 105, Qt::DownArrow);
-    Edit4 = d.Edit(this, "Edit4", 248, 128);
-    Button9 = d.Arrow(this, "Button9", 409, 128, Qt::UpArrow);
-    Button10 = d.Arrow(this, "Button10", 409, 145, Qt::DownArrow);
+    Edit2 = d.Edit(this, "Edit2", 248, 48, Label2);
+    Button5 = d.Arrow(this, "Button5", 409, 65, Qt::DownArrow, QStringLiteral("Уменьшить шаг"));
+    Button6 = d.Arrow(this, "Button6", 409, 48, Qt::UpArrow, QStringLiteral("Увеличить шаг"));
+    Edit3 = d.Edit(this, "Edit3", 248, 88, Label7);
+    Button7 =
+        d.Arrow(this, "Button7", 409, 88, Qt::UpArrow, QStringLiteral("Увеличить минимальный размер поля"));
+    Button8 = d.Arrow(this, "Button8", 409, 105, Qt::DownArrow,
+                      QStringLiteral("Уменьшить минимальный размер поля"));
+    Edit4 = d.Edit(this, "Edit4", 248, 128, Label8);
+    Button9 =
+        d.Arrow(this, "Button9", 409, 128, Qt::UpArrow, QStringLiteral("Увеличить максимальный размер поля"));
+    Button10 = d.Arrow(this, "Button10", 409, 145, Qt::DownArrow,
+                       QStringLiteral("Уменьшить максимальный размер поля"));
 
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
