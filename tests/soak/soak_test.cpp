@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <string>
 
 #include <QBackingStore>
 #include <QCoreApplication>
