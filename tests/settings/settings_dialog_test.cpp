@@ -1,5 +1,4 @@
 #include "board/params.h"
-#include "errors/error.h"
 #include "fields/fields.h"
 #include "platform/application.h"
 #include "tests/settings/qstring_printer.h"
@@ -88,28 +87,6 @@ protected:
     QLineEdit* Edit(const QString& name) const { return Child<QLineEdit>(name); }
     QPushButton* Button(const QString& name) const { return Child<QPushButton>(name); }
     Make::Swatch* Swatch(const QString& name) const { return Child<Make::Swatch>(name); }
-
-    // Runs a handler and returns the text of the error it raises, or an empty text. The error is caught here
-    // instead of by the default error handler behind a click, since unwinding through Qt's own frames skips
-    // their cleanup and leaks what they hold.
-    static QString ErrorOf(const std::function<void()>& handler) {
-        try {
-            handler();
-        } catch (const errors::Error& error) {
-            return QString::fromUtf8(error.what());
-        }
-        return {};
-    }
-
-    using Handler = void (TForm2::*)();
-    static Handler ClickHandler(const QString& button) {
-        static const std::map<QString, Handler> handlers{
-            {u"Button3"_s, &TForm2::Button3Click}, {u"Button4"_s, &TForm2::Button4Click},
-            {u"Button5"_s, &TForm2::Button5Click}, {u"Button6"_s, &TForm2::Button6Click},
-            {u"Button7"_s, &TForm2::Button7Click}, {u"Button8"_s, &TForm2::Button8Click},
-            {u"Button9"_s, &TForm2::Button9Click}, {u"Button10"_s, &TForm2::Button10Click}};
-        return handlers.at(button);
-    }
 
     QStringList FieldTexts() const {
         return {Edit(u"Edit1"_s)->text(), Edit(u"Edit2"_s)->text(), Edit(u"Edit3"_s)->text(),
@@ -427,7 +404,9 @@ TEST_F(SettingsDialogTest, okWithARejectedFieldWritesNothingAndStaysOpen) {
         Edit(row.field)->setText(row.text);
         messages.clear();
 
-        EXPECT_EQ(ErrorOf([this] { dialog->Button1Click(); }), row.error);
+        // A real click: the error reaches the user through the default error handler's box.
+        QTest::mouseClick(Button(u"Button1"_s), Qt::LeftButton);
+        EXPECT_EQ(messages, QStringList{row.error});
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(board, before);
         EXPECT_EQ(dialog->DelaySeconds, 0.01);
@@ -495,13 +474,11 @@ TEST_F(SettingsDialogTest, arrowButtonsStepTheirFieldsText) {
         ASSERT_TRUE(Open(row.separator));
         const QStringList others = FieldTexts();
         Edit(row.field)->setText(row.before);
-        if (row.error.isEmpty()) {
-            for (int i = 0; i < row.clicks; ++i) {
-                QTest::mouseClick(Button(row.button), Qt::LeftButton);
-            }
-        } else {
-            EXPECT_EQ(ErrorOf([this, &row] { (dialog.get()->*ClickHandler(row.button))(); }), row.error);
+        messages.clear();
+        for (int i = 0; i < row.clicks; ++i) {
+            QTest::mouseClick(Button(row.button), Qt::LeftButton);
         }
+        EXPECT_EQ(messages, row.error.isEmpty() ? QStringList{} : QStringList{row.error});
         EXPECT_EQ(Edit(row.field)->text(), row.after);
         QStringList expected = others;
         expected[row.field.back().digitValue() - 1] = row.after;

@@ -164,22 +164,27 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
         button->installEventFilter(this);
     }
 
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm2::Button2Click);
-    connect(Label3, &Swatch::Clicked, this, &TForm2::Image1Click);
-    connect(Label5, &Swatch::Clicked, this, &TForm2::Image2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm2::Button3Click);
-    connect(Button4, &QPushButton::clicked, this, &TForm2::Button4Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm2::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TForm2::Button6Click);
-    connect(Button7, &QPushButton::clicked, this, &TForm2::Button7Click);
-    connect(Button8, &QPushButton::clicked, this, &TForm2::Button8Click);
-    connect(Button9, &QPushButton::clicked, this, &TForm2::Button9Click);
-    connect(Button10, &QPushButton::clicked, this, &TForm2::Button10Click);
-    connect(Edit1, &FieldEdit::Exit, this, &TForm2::Edit1Exit);
-    connect(Edit2, &FieldEdit::Exit, this, &TForm2::Edit2Exit);
-    connect(Edit3, &FieldEdit::Exit, this, &TForm2::Edit2Exit);
-    connect(Edit4, &FieldEdit::Exit, this, &TForm2::Edit2Exit);
+    // Every handler runs through RunHandler: an error it raises (Ok's conversions) is shown before it
+    // reaches Qt's frames.
+    const auto bind = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, [handler] { platform::RunHandler(handler); });
+    };
+    bind(Button1, &QPushButton::clicked, [this] { Button1Click(); });
+    bind(Button2, &QPushButton::clicked, [this] { Button2Click(); });
+    bind(Label3, &Swatch::Clicked, [this] { Image1Click(); });
+    bind(Label5, &Swatch::Clicked, [this] { Image2Click(); });
+    bind(Button3, &QPushButton::clicked, [this] { Button3Click(); });
+    bind(Button4, &QPushButton::clicked, [this] { Button4Click(); });
+    bind(Button5, &QPushButton::clicked, [this] { Button5Click(); });
+    bind(Button6, &QPushButton::clicked, [this] { Button6Click(); });
+    bind(Button7, &QPushButton::clicked, [this] { Button7Click(); });
+    bind(Button8, &QPushButton::clicked, [this] { Button8Click(); });
+    bind(Button9, &QPushButton::clicked, [this] { Button9Click(); });
+    bind(Button10, &QPushButton::clicked, [this] { Button10Click(); });
+    bind(Edit1, &FieldEdit::Exit, [this] { Edit1Exit(); });
+    bind(Edit2, &FieldEdit::Exit, [this] { Edit2Exit(Edit2); });
+    bind(Edit3, &FieldEdit::Exit, [this] { Edit2Exit(Edit3); });
+    bind(Edit4, &FieldEdit::Exit, [this] { Edit2Exit(Edit4); });
 }
 
 TForm2::~TForm2() = default;
