@@ -55,4 +55,17 @@ inline QString BoardMismatch(const QImage& image, const QRect& area, int cell, b
     return {};
 }
 
+// The smallest rectangle inside `within` that holds every pixel where two images of the same size differ.
+inline QRect ChangedArea(const QImage& before, const QImage& after, const QRect& within) {
+    QRect changed;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
+        for (int x = within.left(); x <= within.right(); ++x) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                changed |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return changed;
+}
+
 } // namespace testing_board

@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/types.h>
 
 namespace {
@@ -27,23 +26,6 @@ void ParkPointer(const e2e::XServer& server) {
     e2e::Xdotool(server, {u"mousemove"_s, u"0"_s, u"0"_s});
 }
 constexpr int kRowsUnderThePointer = 24;
-
-// The screen with the animation held still: the program is paused while the screen is read, so that no frame
-// is half written.
-QImage GrabStill(const e2e::XServer& server, e2e::App& app) {
-    const auto pid = static_cast<pid_t>(app.process().processId());
-    ::kill(pid, SIGSTOP);
-    // Once two readings agree, the server has written the program's last frame.
-    QImage shot;
-    QImage previous;
-    e2e::WaitFor([&] {
-        previous = shot;
-        shot = e2e::GrabScreen(server);
-        return !previous.isNull() && shot == previous;
-    });
-    ::kill(pid, SIGCONT);
-    return shot;
-}
 
 // The paint box inside a window at `window`: 2 pixels inside the panel, which lies below the 37-pixel toolbar
 // unless the toolbar is hidden.
@@ -118,7 +100,7 @@ TEST(MainWindowEndToEnd, boardToolbarSpaceWorkAreaAndExit) {
     e2e::Xdotool(server, {u"key"_s, u"space"_s});
     std::optional<int> cell;
     EXPECT_TRUE(e2e::WaitFor([&] {
-        cell = BoardOnScreen(GrabStill(server, app), PaintArea(screen, false));
+        cell = BoardOnScreen(e2e::GrabStillScreen(server, app), PaintArea(screen, false));
         return cell.has_value() && *cell != 30;
     })) << "no board of another size on the whole window";
 

@@ -28,19 +28,6 @@ void PointerAt(const e2e::XServer& server, QPoint at) {
     e2e::Xdotool(server, {u"mousemove"_s, QString::number(at.x()), QString::number(at.y())});
 }
 
-// Where two screenshots differ inside `within`.
-QRect Changed(const QImage& before, const QImage& after, const QRect& within) {
-    QRect changed;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                changed |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return changed;
-}
-
 TEST(ScaleEndToEnd, boardKeepsOnePixelGridLinesAndToolbarButtonsAreTwiceTheirSize) {
     e2e::XServer server(QSize(1920, 1080));
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
@@ -78,12 +65,13 @@ TEST(ScaleEndToEnd, boardKeepsOnePixelGridLinesAndToolbarButtonsAreTwiceTheirSiz
         PointerAt(server, expected.center());
         QRect changed;
         EXPECT_TRUE(e2e::WaitFor([&] {
-            changed = Changed(resting, e2e::GrabScreen(server), strip);
+            changed = testing_board::ChangedArea(resting, e2e::GrabScreen(server), strip);
             return changed == expected;
         })) << "changed "
             << changed.x() << "," << changed.y() << " " << changed.width() << "x" << changed.height();
         PointerAt(server, kRest);
-        EXPECT_TRUE(e2e::WaitFor([&] { return Changed(resting, e2e::GrabScreen(server), strip).isNull(); }));
+        EXPECT_TRUE(e2e::WaitFor(
+            [&] { return testing_board::ChangedArea(resting, e2e::GrabScreen(server), strip).isNull(); }));
     }
 
     // The exit button ends the program.

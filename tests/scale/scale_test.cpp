@@ -110,19 +110,6 @@ protected:
     int factor = 1;
 };
 
-// Where the pixels of two images of the same size differ, inside `within`.
-QRect Changed(const QImage& before, const QImage& after, const QRect& within) {
-    QRect changed;
-    for (int y = within.top(); y <= within.bottom(); ++y) {
-        for (int x = within.left(); x <= within.right(); ++x) {
-            if (before.pixel(x, y) != after.pixel(x, y)) {
-                changed |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return changed;
-}
-
 TEST_F(ScaledMainWindowTest, toolbarButtonsAreTheirDesignedSizeTimesTheFactorOnTheScreen) {
     EXPECT_EQ(Screen().size(), form->size() * factor) << "the backing store holds device pixels";
 
@@ -147,7 +134,7 @@ TEST_F(ScaledMainWindowTest, toolbarButtonsAreTheirDesignedSizeTimesTheFactorOnT
         // The raised edge that the pointer brings out outlines the button's pixels on the screen.
         PointerTo(designed.center());
         ASSERT_TRUE(button->underMouse());
-        EXPECT_EQ(Changed(resting, Screen(), buttonStrip), Device(designed));
+        EXPECT_EQ(testing_board::ChangedArea(resting, Screen(), buttonStrip), Device(designed));
         PointerTo(QPoint(form->width() / 2, form->height() / 2));
     }
     if (factor == 2) {
