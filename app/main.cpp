@@ -3,7 +3,12 @@
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_dialog.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <QGuiApplication>
+#include <QString>
 
 int main(int argc, char** argv) {
     // Before the application object exists, so that the colour dialog never reads or writes a settings file.
@@ -18,5 +23,14 @@ int main(int argc, char** argv) {
 
     Main::Form1->show();
     platform::Application::exec();
+
+    form1.reset();
+    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+        // Qt 6.4's Wayland plugin can deadlock while it stops its event threads (a read that this thread
+        // prepared is never taken), so the process ends before that; the compositor frees what it held on the
+        // disconnect.
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     return 0;
 }
