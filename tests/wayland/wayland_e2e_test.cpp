@@ -105,9 +105,20 @@ QImage GrabStill(const e2e::XServer& server, Program& program) {
     return shot;
 }
 
+void MovePointer(const e2e::XServer& server, int x, int y) {
+    e2e::Xdotool(server, {u"mousemove"_s, QString::number(x), QString::number(y)});
+}
+
+// Nested weston moves its pointer by the distances that the X pointer moves, so the two can start apart.
+// Driven into one corner and then the opposite one, both stop at the same edges and move together from there.
+void LinkPointers(const e2e::XServer& server) {
+    MovePointer(server, 0, 0);
+    MovePointer(server, kOutput.width() - 1, kOutput.height() - 1);
+}
+
 // The pointer rests on weston's panel, away from the program's window.
 void ParkPointer(const e2e::XServer& server) {
-    e2e::Xdotool(server, {u"mousemove"_s, QString::number(kOutput.width() / 2), u"8"_s});
+    MovePointer(server, kOutput.width() / 2, 8);
 }
 
 TEST(WaylandEndToEnd, spaceAnimatesAndTheExitButtonEndsItThroughTheSeatOfANestedWeston) {
@@ -127,6 +138,7 @@ TEST(WaylandEndToEnd, spaceAnimatesAndTheExitButtonEndsItThroughTheSeatOfANested
     })) << "weston's window is not on the X screen";
     // There is no X window manager to give weston's window the keyboard.
     e2e::Xdotool(server, {u"windowfocus"_s, u"--sync"_s, westonWindow});
+    LinkPointers(server);
     ParkPointer(server);
 
     Program program(weston);

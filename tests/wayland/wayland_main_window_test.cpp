@@ -12,12 +12,15 @@
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_dialog.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QRect>
@@ -211,8 +214,8 @@ int main(int argc, char** argv) {
     }
     // As the entry point does, before the application object exists.
     Make::KeepColorDialogInMemory();
-    const wayland_test::UserFolders folders;
-    folders.ApplyHere();
+    std::optional<wayland_test::UserFolders> folders(std::in_place);
+    folders->ApplyHere();
 
     std::unique_ptr<wayland_test::Weston> weston;
     SkipReason() = wayland_test::MissingPieces();
@@ -234,7 +237,16 @@ int main(int argc, char** argv) {
     }
     previousHandler = qInstallMessageHandler(RecordMessage);
 
-    // Destroyed before the compositor goes.
-    platform::Application app(argc, argv);
-    return RUN_ALL_TESTS();
+    auto app = std::make_unique<platform::Application>(argc, argv);
+    const int result = RUN_ALL_TESTS();
+    if (!weston) {
+        return result;
+    }
+    // The entry point ends without Qt's teardown of its Wayland connection, which can deadlock in Qt 6.4, and
+    // so does this. Weston must outlive the connection, or Qt ends the process on the break: it dies with the
+    // process, and only its folder goes first.
+    folders.reset();
+    QDir(weston->RuntimeDir()).removeRecursively();
+    std::fflush(nullptr);
+    std::_Exit(result);
 }
