@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QGuiApplication>
-#include <QString>
-
 int main(int argc, char** argv) {
     // Before the application object exists, so that the colour dialog never reads or writes a settings file.
     Make::KeepColorDialogInMemory();
@@ -25,7 +22,7 @@ int main(int argc, char** argv) {
     platform::Application::exec();
 
     form1.reset();
-    if (QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) {
+    if (platform::CompositorPlacesWindows()) {
         // Qt 6.4's Wayland plugin can deadlock while it stops its event threads (a read that this thread
         // prepared is never taken), so the process ends before that; the compositor frees what it held on the
         // disconnect.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         ShowError(error);
         return false;
     }
+}
+
+bool CompositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
 void ShowError(const std::exception& error) {

@@ -39,6 +39,16 @@ void RunHandler(Handler&& handler) {
     }
 }
 
+// Connects `signal` of `sender` to `handler`, which runs through RunHandler.
+template <class Sender, class Signal, class Handler>
+void ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler handler) {
+    QObject::connect(sender, signal, context, [handler] { RunHandler(handler); });
+}
+
+// Whether the compositor, not the program, places windows (Wayland): a client there can neither place its
+// window nor learn the work area.
+bool CompositorPlacesWindows();
+
 // Shows `text` in the platform's simple modal message box: one OK button, no icon. Returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);
 

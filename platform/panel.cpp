@@ -4,11 +4,6 @@
 
 namespace platform {
 
-namespace {
-
-// A 1-pixel ring `inset` pixels inside `bounds`: `topLeft` on its top and left side, `bottomRight` on the
-// others. Filled rather than stroked: a scaled pen straddles the pixel edge and would leave half the ring
-// outside the panel and a gap inside it.
 void DrawBevel(QPainter& painter, QRect bounds, int inset, const QColor& topLeft, const QColor& bottomRight) {
     const QRect ring = bounds.adjusted(inset, inset, -inset, -inset);
     painter.fillRect(QRect(ring.left(), ring.top(), ring.width(), 1), topLeft);
@@ -16,8 +11,6 @@ void DrawBevel(QPainter& painter, QRect bounds, int inset, const QColor& topLeft
     painter.fillRect(QRect(ring.left(), ring.bottom(), ring.width(), 1), bottomRight);
     painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), bottomRight);
 }
-
-} // namespace
 
 Panel::Panel(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(QPalette::Button);

@@ -2,7 +2,16 @@
 
 #include <QWidget>
 
+class QColor;
+class QPainter;
+class QRect;
+
 namespace platform {
+
+// A 1-pixel ring `inset` pixels inside `bounds`: `topLeft` on its top and left side, `bottomRight` on the
+// others. Filled rather than stroked: a scaled pen straddles the pixel edge and would leave half the ring
+// outside the control and a gap inside it.
+void DrawBevel(QPainter& painter, QRect bounds, int inset, const QColor& topLeft, const QColor& bottomRight);
 
 // A panel framed by two 1-pixel bevels, the outer one raised and the inner one lowered; its contents lie
 // 2 pixels inside its edges.

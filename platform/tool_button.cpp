@@ -1,5 +1,7 @@
 #include "platform/tool_button.h"
 
+#include "platform/panel.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -28,11 +30,7 @@ void ToolButton::paintEvent(QPaintEvent*) {
     if (isEnabled() && (pressed || underMouse())) {
         const QColor topLeft = colors.color(pressed ? QPalette::Dark : QPalette::Light);
         const QColor bottomRight = colors.color(pressed ? QPalette::Light : QPalette::Dark);
-        // Filled rather than stroked, so that a scaled screen gets the whole edge inside the button.
-        painter.fillRect(QRect(bounds.left(), bounds.top(), bounds.width(), 1), topLeft);
-        painter.fillRect(QRect(bounds.left(), bounds.top(), 1, bounds.height()), topLeft);
-        painter.fillRect(QRect(bounds.left(), bounds.bottom(), bounds.width(), 1), bottomRight);
-        painter.fillRect(QRect(bounds.right(), bounds.top(), 1, bounds.height()), bottomRight);
+        DrawBevel(painter, bounds, 0, topLeft, bottomRight);
     }
     // A pressed button shows its contents one pixel down and to the right.
     const int shift = pressed ? 1 : 0;

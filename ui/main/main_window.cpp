@@ -32,12 +32,6 @@ namespace {
 const QString kStartCaption = u"Начало - пробел"_s;
 const QString kStopCaption = u"Завершить - пробел"_s;
 
-// A Wayland client can neither place its window nor learn the work area: only the compositor can fit the
-// window to it, which it does for a maximised one.
-bool CompositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(u"wayland"_s);
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -62,17 +56,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     Timer1->setObjectName(u"Timer1"_s);
 
     // Every handler runs through RunHandler: an error it raises is shown before it reaches Qt's frames.
-    const auto bind = [this](auto* sender, auto signal, auto handler) {
-        connect(sender, signal, this, [this, sender, handler] {
-            platform::RunHandler([this, sender, handler] { (this->*handler)(sender); });
-        });
-    };
-    bind(ui->ToolButton1, &QToolButton::clicked, &TForm1::ToolButton1Click);
-    bind(ui->ToolButton2, &QToolButton::clicked, &TForm1::ToolButton2Click);
-    bind(ui->ToolButton3, &QToolButton::clicked, &TForm1::ToolButton3Click);
-    bind(ui->ToolButton5, &QToolButton::clicked, &TForm1::ToolButton5Click);
-    bind(im, &platform::PaintBox::Paint, &TForm1::imPaint);
-    bind(Timer1, &platform::Timer::Tick, &TForm1::Timer1Timer);
+    using platform::ConnectHandler;
+    ConnectHandler(ui->ToolButton1, &QToolButton::clicked, this,
+                   [this] { ToolButton1Click(ui->ToolButton1); });
+    ConnectHandler(ui->ToolButton2, &QToolButton::clicked, this,
+                   [this] { ToolButton2Click(ui->ToolButton2); });
+    ConnectHandler(ui->ToolButton3, &QToolButton::clicked, this,
+                   [this] { ToolButton3Click(ui->ToolButton3); });
+    ConnectHandler(ui->ToolButton5, &QToolButton::clicked, this,
+                   [this] { ToolButton5Click(ui->ToolButton5); });
+    ConnectHandler(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
+    ConnectHandler(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
 
     FollowWorkArea(QGuiApplication::primaryScreen());
     connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::FollowWorkArea);
@@ -198,7 +192,7 @@ void TForm1::AlignToWorkArea() {
     if (!isVisible() || isMinimized()) {
         return;
     }
-    if (CompositorPlacesWindows()) {
+    if (platform::CompositorPlacesWindows()) {
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }

@@ -166,25 +166,23 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
 
     // Every handler runs through RunHandler: an error it raises (Ok's conversions) is shown before it
     // reaches Qt's frames.
-    const auto bind = [this](auto* sender, auto signal, auto handler) {
-        connect(sender, signal, this, [handler] { platform::RunHandler(handler); });
-    };
-    bind(Button1, &QPushButton::clicked, [this] { Button1Click(); });
-    bind(Button2, &QPushButton::clicked, [this] { Button2Click(); });
-    bind(Label3, &Swatch::Clicked, [this] { Image1Click(); });
-    bind(Label5, &Swatch::Clicked, [this] { Image2Click(); });
-    bind(Button3, &QPushButton::clicked, [this] { Button3Click(); });
-    bind(Button4, &QPushButton::clicked, [this] { Button4Click(); });
-    bind(Button5, &QPushButton::clicked, [this] { Button5Click(); });
-    bind(Button6, &QPushButton::clicked, [this] { Button6Click(); });
-    bind(Button7, &QPushButton::clicked, [this] { Button7Click(); });
-    bind(Button8, &QPushButton::clicked, [this] { Button8Click(); });
-    bind(Button9, &QPushButton::clicked, [this] { Button9Click(); });
-    bind(Button10, &QPushButton::clicked, [this] { Button10Click(); });
-    bind(Edit1, &FieldEdit::Exit, [this] { Edit1Exit(); });
-    bind(Edit2, &FieldEdit::Exit, [this] { Edit2Exit(Edit2); });
-    bind(Edit3, &FieldEdit::Exit, [this] { Edit2Exit(Edit3); });
-    bind(Edit4, &FieldEdit::Exit, [this] { Edit2Exit(Edit4); });
+    using platform::ConnectHandler;
+    ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectHandler(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectHandler(Label3, &Swatch::Clicked, this, [this] { Image1Click(); });
+    ConnectHandler(Label5, &Swatch::Clicked, this, [this] { Image2Click(); });
+    ConnectHandler(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    ConnectHandler(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    ConnectHandler(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    ConnectHandler(Button6, &QPushButton::clicked, this, [this] { Button6Click(); });
+    ConnectHandler(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    ConnectHandler(Button8, &QPushButton::clicked, this, [this] { Button8Click(); });
+    ConnectHandler(Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
+    ConnectHandler(Button10, &QPushButton::clicked, this, [this] { Button10Click(); });
+    ConnectHandler(Edit1, &FieldEdit::Exit, this, [this] { Edit1Exit(); });
+    ConnectHandler(Edit2, &FieldEdit::Exit, this, [this] { Edit2Exit(Edit2); });
+    ConnectHandler(Edit3, &FieldEdit::Exit, this, [this] { Edit2Exit(Edit3); });
+    ConnectHandler(Edit4, &FieldEdit::Exit, this, [this] { Edit2Exit(Edit4); });
 }
 
 TForm2::~TForm2() = default;
