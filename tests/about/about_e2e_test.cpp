@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -18,43 +18,14 @@ const QString kTitle = u"О программе"_s;
 // The About button of the main window's toolbar, at the top left of the screen.
 constexpr QPoint kAboutButton(230, 18);
 
-void MovePointer(const e2e::XServer& server, QPoint to) {
-    e2e::Xdotool(server, {u"mousemove"_s, QString::number(to.x()), QString::number(to.y())});
-}
-
 // Xvfb draws the pointer into its frame buffer, so it waits in the top-left corner between uses.
 void ParkPointer(const e2e::XServer& server) {
-    MovePointer(server, QPoint(0, 0));
+    e2e::MovePointerTo(server, QPoint(0, 0));
 }
 
 void ClickAt(const e2e::XServer& server, QPoint at) {
-    MovePointer(server, at);
-    e2e::Xdotool(server, {u"click"_s, u"1"_s});
+    e2e::LeftClick(server, at);
     ParkPointer(server);
-}
-
-void Keys(const e2e::XServer& server, const QString& keys) {
-    e2e::Xdotool(server, {u"key"_s, keys});
-}
-
-// A number from a line "<label> <number>" of a tool's output.
-int NumberAfter(const QString& output, const QString& label) {
-    const QRegularExpression pattern(QRegularExpression::escape(label) + u"\\s*(-?\\d+)"_s);
-    const QRegularExpressionMatch match = pattern.match(output);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-struct Window {
-    QRect client; // on the screen
-    bool mapped = false;
-};
-
-Window Describe(const e2e::XServer& server, const QString& id) {
-    const QString info = e2e::Run(server, {u"xwininfo"_s, u"-id"_s, id}).out;
-    return {QRect(NumberAfter(info, u"Absolute upper-left X:"_s),
-                  NumberAfter(info, u"Absolute upper-left Y:"_s), NumberAfter(info, u"Width:"_s),
-                  NumberAfter(info, u"Height:"_s)),
-            info.contains(u"Map State: IsViewable"_s)};
 }
 
 // Where the window manager's frame around the window begins: the client less the frame's left and top.
@@ -64,7 +35,7 @@ QPoint FrameOrigin(const e2e::XServer& server, const QString& id) {
     if (numbers.size() != 4) {
         return QPoint(-1, -1);
     }
-    return Describe(server, id).client.topLeft() -
+    return e2e::ClientRect(server, id).topLeft() -
            QPoint(numbers[0].trimmed().toInt(), numbers[2].trimmed().toInt());
 }
 
@@ -93,7 +64,7 @@ bool WindowManagerCaughtUp(const e2e::XServer& server) {
 bool StillOpenOnceCaughtUp(const e2e::XServer& server, const QRect& button) {
     const QRect compared(button.left() + 2, button.top() + 2, button.width() - 40, button.height() - 4);
     const QImage unlit = e2e::GrabScreen(server).copy(compared);
-    MovePointer(server, QPoint(button.right() - 8, button.center().y()));
+    e2e::MovePointerTo(server, QPoint(button.right() - 8, button.center().y()));
     const bool lit = e2e::WaitFor([&] { return e2e::GrabScreen(server).copy(compared) != unlit; }, 5s);
     ParkPointer(server);
     e2e::WaitFor([&] { return e2e::GrabScreen(server).copy(compared) == unlit; }, 5s);
@@ -101,7 +72,7 @@ bool StillOpenOnceCaughtUp(const e2e::XServer& server, const QRect& button) {
 }
 
 bool Closed(const e2e::XServer& server, const QString& id) {
-    return e2e::WaitFor([&] { return !Describe(server, id).mapped; });
+    return e2e::WaitFor([&] { return !e2e::WindowViewable(server, id); });
 }
 
 // The toolbar goes while the animation runs: where its face was at the right end, the board shows.
@@ -113,9 +84,9 @@ bool ToolbarHidden(const e2e::XServer& server) {
 
 // Space acts in the main window as soon as the dialog has gone: it starts the animation, and again stops it.
 void ExpectSpaceWorksInTheMainWindow(const e2e::XServer& server) {
-    Keys(server, u"space"_s);
+    e2e::PressKeys(server, {u"space"_s});
     EXPECT_TRUE(e2e::WaitFor([&] { return ToolbarHidden(server); })) << "Space did not start the animation";
-    Keys(server, u"space"_s);
+    e2e::PressKeys(server, {u"space"_s});
     EXPECT_TRUE(e2e::WaitFor([&] { return !ToolbarHidden(server); })) << "Space did not stop the animation";
 }
 
@@ -124,7 +95,7 @@ QString OpenAbout(const e2e::XServer& server, e2e::App& app) {
     const QString id = app.waitForWindow(kTitle);
     // Drawn once Button1 shows its caption's dark pixels.
     e2e::WaitFor([&] {
-        const QImage button = e2e::GrabScreen(server).copy(ButtonOnScreen(Describe(server, id).client));
+        const QImage button = e2e::GrabScreen(server).copy(ButtonOnScreen(e2e::ClientRect(server, id)));
         for (int y = 0; y < button.height(); ++y) {
             for (int x = 0; x < button.width(); ++x) {
                 if (qGray(button.pixel(x, y)) < 60) {
@@ -147,52 +118,51 @@ TEST(AboutDialogEndToEnd, underOpenboxTheCloseBoxAndAltF4FollowTheCloseRule) {
     // First showing: the frame at 307, 218; the close box and Alt+F4 are refused, the button closes.
     QString dialog = OpenAbout(server, app);
     ASSERT_FALSE(dialog.isEmpty());
-    Window shown = Describe(server, dialog);
-    EXPECT_EQ(shown.client.size(), QSize(251, 114));
+    QRect shown = e2e::ClientRect(server, dialog);
+    EXPECT_EQ(shown.size(), QSize(251, 114));
     QPoint frame = FrameOrigin(server, dialog);
     EXPECT_EQ(frame, QPoint(307, 218));
-    ClickAt(server, CloseBox(frame, shown.client));
+    ClickAt(server, CloseBox(frame, shown));
     ASSERT_TRUE(WindowManagerCaughtUp(server));
-    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown.client)))
-        << "close box at the first showing";
-    Keys(server, u"alt+F4"_s);
+    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown))) << "close box at the first showing";
+    e2e::PressKeys(server, {u"alt+F4"_s});
     ASSERT_TRUE(WindowManagerCaughtUp(server));
-    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown.client))) << "Alt+F4 at the first showing";
+    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown))) << "Alt+F4 at the first showing";
 
     // The user drags it by its caption bar elsewhere; the button closes it there.
     const QPoint grip = frame + QPoint(90, 10);
     const QPoint dragBy(-100, 150);
-    MovePointer(server, grip);
+    e2e::MovePointerTo(server, grip);
     e2e::Xdotool(server, {u"mousedown"_s, u"1"_s});
     for (int step = 1; step <= 10; ++step) {
-        MovePointer(server, grip + dragBy * step / 10);
+        e2e::MovePointerTo(server, grip + dragBy * step / 10);
     }
     e2e::Xdotool(server, {u"mouseup"_s, u"1"_s});
     ParkPointer(server);
     ASSERT_TRUE(e2e::WaitFor([&] { return FrameOrigin(server, dialog) == frame + dragBy; }));
-    ClickAt(server, ButtonOnScreen(Describe(server, dialog).client).center());
+    ClickAt(server, ButtonOnScreen(e2e::ClientRect(server, dialog)).center());
     ASSERT_TRUE(Closed(server, dialog));
     ExpectSpaceWorksInTheMainWindow(server);
 
     // Second showing, where the first was left: Alt+F4 is still refused, and clears the flag, so that the
     // close box is refused too; the button closes.
     dialog = OpenAbout(server, app);
-    shown = Describe(server, dialog);
+    shown = e2e::ClientRect(server, dialog);
     frame = FrameOrigin(server, dialog);
     EXPECT_EQ(frame, QPoint(307, 218) + dragBy);
-    Keys(server, u"alt+F4"_s);
+    e2e::PressKeys(server, {u"alt+F4"_s});
     ASSERT_TRUE(WindowManagerCaughtUp(server));
-    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown.client))) << "Alt+F4 after the button";
-    ClickAt(server, CloseBox(frame, shown.client));
+    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown))) << "Alt+F4 after the button";
+    ClickAt(server, CloseBox(frame, shown));
     ASSERT_TRUE(WindowManagerCaughtUp(server));
-    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown.client))) << "close box after Alt+F4";
-    ClickAt(server, ButtonOnScreen(shown.client).center());
+    EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(shown))) << "close box after Alt+F4";
+    ClickAt(server, ButtonOnScreen(shown).center());
     ASSERT_TRUE(Closed(server, dialog));
 
     // Third showing: the close box closes at once.
     dialog = OpenAbout(server, app);
-    shown = Describe(server, dialog);
-    ClickAt(server, CloseBox(FrameOrigin(server, dialog), shown.client));
+    shown = e2e::ClientRect(server, dialog);
+    ClickAt(server, CloseBox(FrameOrigin(server, dialog), shown));
     EXPECT_TRUE(Closed(server, dialog)) << "close box after the button";
     ExpectSpaceWorksInTheMainWindow(server);
 }
@@ -207,23 +177,23 @@ TEST(AboutDialogEndToEnd, withoutAWindowManagerAltF4AndEscapeArriveAsKeysAndClos
     // Nothing frames the dialog, so its client area lies at 307, 218 itself.
     QString dialog = OpenAbout(server, app);
     ASSERT_FALSE(dialog.isEmpty());
-    const QRect client = Describe(server, dialog).client;
+    const QRect client = e2e::ClientRect(server, dialog);
     EXPECT_EQ(client, QRect(307, 218, 251, 114));
     for (const QString& keys : {u"alt+F4"_s, u"Escape"_s, u"shift+Return"_s}) {
-        Keys(server, keys);
+        e2e::PressKeys(server, {keys});
         EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(client))) << keys.toStdString();
     }
-    Keys(server, u"Return"_s);
+    e2e::PressKeys(server, {u"Return"_s});
     ASSERT_TRUE(Closed(server, dialog));
     ExpectSpaceWorksInTheMainWindow(server);
 
     // After the button a close request would be granted, yet neither key makes one.
     dialog = OpenAbout(server, app);
     for (const QString& keys : {u"Escape"_s, u"alt+F4"_s}) {
-        Keys(server, keys);
+        e2e::PressKeys(server, {keys});
         EXPECT_TRUE(StillOpenOnceCaughtUp(server, ButtonOnScreen(client))) << keys.toStdString();
     }
-    Keys(server, u"space"_s);
+    e2e::PressKeys(server, {u"space"_s});
     EXPECT_TRUE(Closed(server, dialog));
 }
 
