@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Warning flags and Qt hygiene defines shared by every target of the project.
 function(project_warnings target)
     target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Writes the application icon at the theme sizes, scaled from the one 32 x 32 art without smoothing so that
 // the squares stay sharp: every size is a multiple of the board's 8 squares.
 #include <cstdio>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages this project needs, and only those that are missing.
 # Usage: tools/deps.sh run|test
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every fuzz_* target of a build for a bounded time each, starting from the seed corpus in the repo.
 # Usage: tools/fuzz.sh BUILD_DIR SECONDS
 set -euo pipefail

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Frames per second, CPU per second and per frame, and peak resident memory of the program while it animates
 # under Xvfb with the default settings, beside a window that only flips between two precomputed full-window
 # images every 10 ms, measured the same way in the same run.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times DrawPole into the raster canvas at two screen sizes and compares each case with the floor: the
 // fastest way the C library and the standard library know to fill the same buffer with one value. At the
 // end it prints every case's time (the minimum over the repetitions) and its ratio to the floor.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The floor of the screen path: a borderless window over the work area that only flips between two
 // precomputed full-window images every 10 ms. tools/measure-fps.sh measures it beside the program.
 

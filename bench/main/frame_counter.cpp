@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Counts the frames that reach an Xvfb screen, from outside the program that draws them: it watches one row
 // of the server's frame buffer file (Xvfb -fbdir) and counts its changes. It also reads the drawing
 // process's CPU time and peak resident memory from /proc.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One animation tick of the main window against the paint box's flush of an unchanged buffer alone, on Qt's
 // offscreen platform with a 1920 x 1050 screen (1920 x 1080 less a 30-pixel task bar), the animation running
 // so that the board fills the window.

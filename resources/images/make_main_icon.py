@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes main_icon.ico: 32 x 32 pixels in 16 colours, a checkerboard of 8 x 8 squares of 4 x 4 pixels,
 red and yellow, the top-left square red, fully opaque."""
 import struct

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One session with the real program as a user has it: a window manager, a Russian locale, an empty home
 // folder. Driven by xdotool, judged on the pixels of the screen against the board's rule.
 #include "board/color.h"

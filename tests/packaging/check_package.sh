@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Клетник developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a configured build folder and checks what it installs and depends on.
 # Usage: check_package.sh BUILD_DIR
 set -euo pipefail

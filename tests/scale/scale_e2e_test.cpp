@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program under Xvfb with QT_SCALE_FACTOR=2: the layout doubles on the screen, the board's grid
 // lines stay one screen pixel wide.
 

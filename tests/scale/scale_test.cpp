@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window on a screen that Qt scales by QT_SCALE_FACTOR (CTest runs this with 2): in device pixels
 // the layout is the designed one times the factor, while the board keeps its one-device-pixel grid lines.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The colour dialog's custom colours live in memory only: with the user's folders pointing at an empty
 // folder, a session that defines custom colours leaves it empty. Runs with a main of its own, because the
 // settings location has to be fixed before the application object exists.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "board/params.h"
 #include "fields/fields.h"
 #include "platform/application.h"

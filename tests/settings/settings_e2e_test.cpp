@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings dialog in the real program under Xvfb, driven by xdotool and judged on screenshots.
 #include "board/color.h"
 #include "tests/e2e_support/e2e.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Runs the real main window's animation for many ticks in-process, on a 1920 x 1080 offscreen screen with a
 // 30-pixel task bar, and checks that the resident memory stays where it was after the first 1,000 ticks.
 //

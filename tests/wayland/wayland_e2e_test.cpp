@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program on Qt's Wayland platform under a private weston, judged on what weston composes.
 
 #include "board/color.h"

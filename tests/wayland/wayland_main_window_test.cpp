@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The main window in-process on Qt's Wayland platform, against a private headless weston: the windows built
 // as the entry point builds them, the real event loop, the real timer, and keys through the platform window.
 
