@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "fields/delay_arithmetic.h"
 #include "fields/fields.h"
 #include "fields/parsing.h"
 
@@ -11,9 +12,6 @@ namespace fields {
 
 namespace {
 
-// The extended value nearest to one tenth: both the delay's step and the floor of its down button.
-constexpr long double delayIncrement = 0.1L;
-
 std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
 }
@@ -21,14 +19,7 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
 } // namespace
 
 std::string SpinDelayText(const std::string& text, SpinDirection direction, char decimalSeparator) {
-    const long double value = TextToNumber(text, decimalSeparator);
-    if (direction == SpinDirection::Up) {
-        return NumberToText(value + delayIncrement, decimalSeparator);
-    }
-    if (value > delayIncrement) {
-        return NumberToText(value - delayIncrement, decimalSeparator);
-    }
-    return text;
+    return detail::SpinDelayTextOn<detail::Arithmetic>(text, direction, decimalSeparator);
 }
 
 std::string SpinIntegerText(const std::string& text, SpinDirection direction,

@@ -4,18 +4,13 @@
 #pragma once
 
 #include "errors/error.h"
+#include "fields/extended.h"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 
 namespace fields {
-
-// The delay arithmetic is done in the x87 80-bit extended format.
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384,
-              "long double must be the x87 80-bit extended format");
 
 // A text that a number conversion rejects.
 class EConvertError : public errors::Error {
@@ -42,10 +37,10 @@ std::string IntegerToText(std::int32_t value);
 std::int32_t TextToInteger(const std::string& text);
 // General format, 15 significant digits; NaN and the infinities, which no parser yields, give "NAN", "INF"
 // and "-INF".
-std::string NumberToText(long double value, char decimalSeparator);
+std::string NumberToText(Extended value, char decimalSeparator);
 // The nearest extended value (ties to even) for any length of text; a value beyond the extended range is
 // rejected, one below half the smallest subnormal reads as zero, and "-0" keeps its sign.
-long double TextToNumber(const std::string& text, char decimalSeparator);
+Extended TextToNumber(const std::string& text, char decimalSeparator);
 
 // Field rules of the settings dialog.
 enum class SpinDirection { Up, Down };
@@ -60,7 +55,7 @@ bool CheckIntegerText(const std::string& text);
 // The delay's trip between the timer interval (milliseconds) and the dialog (seconds).
 double DelaySecondsFromInterval(std::uint32_t intervalMs);
 // Throws EOverflow where the double would be infinite (infinities included), EInvalidOp for NaN.
-double DelaySecondsFromNumber(long double seconds);
+double DelaySecondsFromNumber(Extended seconds);
 // seconds x 1000 rounded half to even, whose low 32 bits are the interval; throws EInvalidOp where that does
 // not fit a signed 64-bit integer (and for NaN and the infinities).
 std::uint32_t IntervalFromDelaySeconds(double seconds);

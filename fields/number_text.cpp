@@ -5,8 +5,7 @@
 #include "fields/fields.h"
 #include "fields/parsing.h"
 
-#include <array>
-#include <cmath>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,20 +28,6 @@ constexpr std::int64_t underflowDecimalExponent = -4952; // 10^-4952 < 2^-16446,
 // The halfway points between neighbouring extended values have at most about 11,515 significant digits;
 // digits beyond this many can only tip the rounding through whether any of them is non-zero.
 constexpr std::size_t maxSignificantDigits = 12000;
-
-// Powers of ten exact in the extended format: 5^27 still fits its 64-bit mantissa.
-constexpr int maxExactPowerOfTen = 27;
-constexpr std::size_t maxExactDigits = 19; // below 2^64
-
-constexpr std::array<long double, maxExactPowerOfTen + 1> ExactPowersOfTen() {
-    std::array<long double, maxExactPowerOfTen + 1> powers{};
-    long double power = 1;
-    for (long double& entry : powers) {
-        entry = power;
-        power *= 10;
-    }
-    return powers;
-}
 
 // A decimal number digits × 10^exponent, digits without leading or trailing zeros (empty for zero).
 struct Decimal {
@@ -143,26 +128,13 @@ std::optional<Decimal> Scan(std::string_view text, char separator) {
 }
 
 // The extended value nearest to digits × 10^exponent, ties to even; empty on overflow.
-std::optional<long double> NearestExtended(const std::string& digits, std::int64_t exponent) {
+std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t exponent) {
     const auto count = static_cast<std::int64_t>(digits.size());
     if (count == 0 || count + exponent <= underflowDecimalExponent) {
-        return 0.0L;
+        return Extended();
     }
     if (count - 1 + exponent >= overflowDecimalExponent) {
         return std::nullopt;
-    }
-
-    if (digits.size() <= maxExactDigits && exponent >= -maxExactPowerOfTen &&
-        exponent <= maxExactPowerOfTen) {
-        // Both operands are exact, so the one rounding of the hardware gives the nearest value.
-        static constexpr auto powers = ExactPowersOfTen();
-        std::uint64_t whole = 0;
-        for (const char c : digits) {
-            whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-        }
-        const auto value = static_cast<long double>(whole);
-        return exponent >= 0 ? value * powers[static_cast<std::size_t>(exponent)]
-                             : value / powers[static_cast<std::size_t>(-exponent)];
     }
 
     // value = numerator / denominator × 2^exponent
@@ -207,13 +179,14 @@ std::optional<long double> NearestExtended(const std::string& digits, std::int64
         if (binaryExponent + (mantissaBits - 1) > highestExponent) {
             return std::nullopt;
         }
-        return std::ldexp(static_cast<long double>(quotient), static_cast<int>(binaryExponent));
+        const std::int64_t biased = binaryExponent + (mantissaBits - 1) + Extended::exponentBias;
+        return Extended::FromBits(static_cast<std::uint16_t>(biased), quotient);
     }
 
     // Subnormal: only multiples of 2^-16445 remain.
     const std::int64_t droppedBits = subnormalUnitExponent - binaryExponent;
     if (droppedBits > mantissaBits) {
-        return 0.0L; // below half the smallest subnormal
+        return Extended(); // below half the smallest subnormal
     }
     std::uint64_t kept = 0;
     std::uint64_t rest = quotient;
@@ -225,7 +198,8 @@ std::optional<long double> NearestExtended(const std::string& digits, std::int64
     if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
         ++kept;
     }
-    return std::ldexp(static_cast<long double>(kept), static_cast<int>(subnormalUnitExponent));
+    // Rounding up into the integer bit gives the smallest normal value, whose biased exponent is 1.
+    return Extended::FromBits((kept & Extended::integerBit) != 0 ? 1 : 0, kept);
 }
 
 // The first 16 significant digits of |value| = mantissa × 2^exponent, truncated rather than rounded, and the
@@ -235,11 +209,15 @@ struct LeadingDigits {
     std::int64_t exponent = 0;
 };
 
-LeadingDigits ExactLeadingDigits(long double magnitude, std::uint64_t mantissa, std::int64_t exponent) {
+LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) {
     constexpr std::uint64_t sixteenDigits = 1000000000000000; // 10^15
-    // Starts at most two below the true decimal exponent, so that the quotient has 16 to 18 digits.
+    // floor(log10(2) × leading bit's exponent) is the decimal exponent or one below; with a few millionths
+    // of error in log10(2) it may be one further off either way. Starting one below that is at most three
+    // below the true decimal exponent, so that the quotient stays below 10^19 < 2^64.
+    constexpr std::int64_t log10Of2Scaled = 1292913986; // floor(log10(2) × 2^32)
+    const std::int64_t leadingBit = exponent + static_cast<std::int64_t>(std::bit_width(mantissa)) - 1;
     LeadingDigits result;
-    result.exponent = static_cast<std::int64_t>(std::floor(std::log10(magnitude))) - 1;
+    result.exponent = ((leadingBit * log10Of2Scaled) >> 32) - 1;
     for (;;) {
         // digits = floor(mantissa × 2^exponent × 10^tens)
         const std::int64_t tens = 15 - result.exponent;
@@ -274,7 +252,7 @@ LeadingDigits ExactLeadingDigits(long double magnitude, std::uint64_t mantissa, 
 
 namespace detail {
 
-std::optional<long double> ParseNumber(std::string_view text, char decimalSeparator) {
+std::optional<Extended> ParseNumber(std::string_view text, char decimalSeparator) {
     const auto number = Scan(text, decimalSeparator);
     if (!number) {
         return std::nullopt;
@@ -289,23 +267,21 @@ std::optional<long double> ParseNumber(std::string_view text, char decimalSepara
 
 } // namespace detail
 
-std::string NumberToText(long double value, char decimalSeparator) {
-    if (std::isnan(value)) {
+std::string NumberToText(Extended value, char decimalSeparator) {
+    if (value.IsNan()) {
         return "NAN";
     }
-    if (std::isinf(value)) {
-        return value < 0 ? "-INF" : "INF";
+    if (value.IsInfinity()) {
+        return value.SignBit() ? "-INF" : "INF";
     }
-    if (value == 0) {
+    if (value.IsZero()) {
         return "0";
     }
 
-    const long double magnitude = std::fabs(value);
-    int binaryExponent = 0;
-    const long double fraction = std::frexp(magnitude, &binaryExponent);
-    // fraction has at most 64 significant bits, so this is the whole mantissa.
-    const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, mantissaBits));
-    LeadingDigits lead = ExactLeadingDigits(magnitude, mantissa, binaryExponent - mantissaBits);
+    // A subnormal has the scale of the lowest normal exponent.
+    const std::int64_t biased = value.BiasedExponent() == 0 ? 1 : value.BiasedExponent();
+    LeadingDigits lead =
+        ExactLeadingDigits(value.Significand(), biased - Extended::exponentBias - (mantissaBits - 1));
 
     // Fifteen digits, rounded up on a sixteenth digit of 5 or more.
     std::uint64_t rounded = lead.digits / 10;
@@ -321,7 +297,7 @@ std::string NumberToText(long double value, char decimalSeparator) {
         digits.pop_back();
     }
 
-    std::string text = value < 0 ? "-" : "";
+    std::string text = value.SignBit() ? "-" : "";
     const std::int64_t decimalExponent = lead.exponent;
     if (decimalExponent >= -4 && decimalExponent < 15) {
         if (decimalExponent < 0) {
@@ -355,7 +331,7 @@ std::string NumberToText(long double value, char decimalSeparator) {
     return text;
 }
 
-long double TextToNumber(const std::string& text, char decimalSeparator) {
+Extended TextToNumber(const std::string& text, char decimalSeparator) {
     if (const auto value = detail::ParseNumber(text, decimalSeparator)) {
         return *value;
     }

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "fields/extended.h"
+
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,6 +14,6 @@ namespace fields::detail {
 
 std::optional<std::int32_t> ParseInteger(std::string_view text);
 // Empty when the text breaks the grammar or its value lies beyond the extended range.
-std::optional<long double> ParseNumber(std::string_view text, char decimalSeparator);
+std::optional<Extended> ParseNumber(std::string_view text, char decimalSeparator);
 
 } // namespace fields::detail

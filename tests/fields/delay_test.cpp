@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "extended_reference.h"
 #include "fields/fields.h"
 
 #include <cmath>
@@ -16,6 +17,7 @@ using fields::DelaySecondsFromInterval;
 using fields::DelaySecondsFromNumber;
 using fields::EInvalidOp;
 using fields::EOverflow;
+using fields::Extended;
 using fields::IntervalFromDelaySeconds;
 using fields::NumberToText;
 using fields::TextToNumber;
@@ -26,7 +28,7 @@ std::uint32_t IntervalFromText(const std::string& text) {
 }
 
 TEST(Delay, defaultIntervalShowsAHundredth) {
-    EXPECT_EQ(NumberToText(DelaySecondsFromInterval(10), ','), "0,01");
+    EXPECT_EQ(NumberToText(Extended::FromDouble(DelaySecondsFromInterval(10)), ','), "0,01");
 }
 
 TEST(Delay, okTurnsTheFieldIntoAnInterval) {
@@ -60,15 +62,17 @@ TEST(Delay, tooLargeForADoubleOverflows) {
         EXPECT_STREQ(error.what(), "Floating point overflow");
     }
     // The boundary is the largest double plus half its last place, where storing would round to infinity.
-    constexpr long double largest = std::numeric_limits<double>::max();
-    constexpr long double boundary = largest + 0x1p970L;
+    const Extended largest = Extended::FromDouble(std::numeric_limits<double>::max());
+    const Extended boundary = largest + Extended::FromDouble(0x1p970);
+    const Extended belowBoundary = Extended::FromBits(boundary.SignAndExponent(), boundary.Significand() - 1);
     EXPECT_EQ(DelaySecondsFromNumber(largest), std::numeric_limits<double>::max());
-    EXPECT_EQ(DelaySecondsFromNumber(std::nextafter(boundary, 0.0L)), std::numeric_limits<double>::max());
-    EXPECT_EQ(DelaySecondsFromNumber(-std::nextafter(boundary, 0.0L)), -std::numeric_limits<double>::max());
+    EXPECT_EQ(DelaySecondsFromNumber(belowBoundary), std::numeric_limits<double>::max());
+    EXPECT_EQ(DelaySecondsFromNumber(-belowBoundary), -std::numeric_limits<double>::max());
     EXPECT_THROW(DelaySecondsFromNumber(boundary), EOverflow);
     EXPECT_THROW(DelaySecondsFromNumber(-boundary), EOverflow);
-    EXPECT_THROW(DelaySecondsFromNumber(std::numeric_limits<long double>::infinity()), EOverflow);
-    EXPECT_THROW(DelaySecondsFromNumber(std::numeric_limits<long double>::quiet_NaN()), EInvalidOp);
+    EXPECT_THROW(DelaySecondsFromNumber(fields_test::infinity), EOverflow);
+    EXPECT_THROW(DelaySecondsFromNumber(Extended::FromBits(0x7FFF, 0xC000000000000000)), EInvalidOp);
+    EXPECT_THROW(DelaySecondsFromNumber(Extended::FromBits(0x3FFF, 0)), EInvalidOp);
 }
 
 TEST(Delay, millisecondsBeyondSixtyFourBitsAreInvalid) {

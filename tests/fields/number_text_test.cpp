@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "extended_reference.h"
 #include "fields/fields.h"
 #include "separators.h"
 
@@ -18,16 +19,20 @@ namespace {
 
 using fields::CheckDelayText;
 using fields::EConvertError;
+using fields::Extended;
 using fields::NumberToText;
 using fields::TextToNumber;
+using fields_test::infinity;
+using fields_test::largestExtended;
+using fields_test::Near;
+using fields_test::one;
+using fields_test::oneUp;
+using fields_test::oneUpTwice;
+using fields_test::ReferenceRead;
+using fields_test::SameBits;
+using fields_test::smallestSubnormal;
 using fields_test::SwapSeparators;
-
-using Extended = std::numeric_limits<long double>;
-
-// glibc's correctly rounded reader, as an independent judge; it wants "." and no spaces.
-long double ReferenceRead(const std::string& text) {
-    return std::strtold(text.c_str(), nullptr);
-}
+using fields_test::ToLongDouble;
 
 // The value rounded to 15 significant digits by glibc's printf, to compare digits with.
 std::string FifteenDigits(long double value) {
@@ -36,39 +41,47 @@ std::string FifteenDigits(long double value) {
     return buffer;
 }
 
+// A random normal value: any significand with its integer bit, any exponent of the normal range but the top
+// one.
+Extended RandomNormal(std::mt19937_64& random) {
+    std::uniform_int_distribution<int> exponents(1, 0x7FFD);
+    return Extended::FromBits(static_cast<std::uint16_t>(exponents(random)), random() | Extended::integerBit);
+}
+
 TEST(NumberToText, generalFormatWithFifteenDigits) {
     struct Row {
         const char* name;
-        long double value;
+        Extended value;
         const char* text; // with "," as separator
     };
     const Row rows[] = {
-        {"zero", 0.0L, "0"},
-        {"negative zero", -0.0L, "0"},
-        {"hundredth", 0.01L, "0,01"},
-        {"hundredth as the dialog's double", static_cast<long double>(0.01), "0,01"},
-        {"one and a half", 1.5L, "1,5"},
-        {"whole number", 100.0L, "100"},
-        {"negative fraction", -0.5L, "-0,5"},
-        {"smallest plain", 0.0001L, "0,0001"},
-        {"below 0.0001 goes exponent", 0.00001L, "1E-5"},
-        {"exponent with fraction", 0.000015L, "1,5E-5"},
-        {"negative exponent form", -1.5e-7L, "-1,5E-7"},
-        {"rounds up into plain", 0.00009999999999999999L, "0,0001"},
-        {"fifteen digits before the point", 123456789012345.0L, "123456789012345"},
-        {"sixteenth digit 5 rounds up", 123456789012345.5L, "123456789012346"},
-        {"sixteenth digit 4 rounds down", 123456789012345.4L, "123456789012345"},
-        {"ten to the fifteenth", 1e15L, "1E15"},
-        {"rounds up into exponent form", 999999999999999.5L, "1E15"},
-        {"exact half rounds up, not to even", 1000000000000005.0L, "1,00000000000001E15"},
-        {"a third", 1.0L / 3, "0,333333333333333"},
-        {"two thirds", 2.0L / 3, "0,666666666666667"},
-        {"no leading zeros in the exponent", 1e100L, "1E100"},
-        {"largest extended", Extended::max(), "1,18973149535723E4932"},
-        {"smallest subnormal", Extended::denorm_min(), "3,64519953188247E-4951"},
-        {"not a number", Extended::quiet_NaN(), "NAN"},
-        {"infinity", Extended::infinity(), "INF"},
-        {"negative infinity", -Extended::infinity(), "-INF"},
+        {"zero", Extended(), "0"},
+        {"negative zero", -Extended(), "0"},
+        {"hundredth", Near(0.01L), "0,01"},
+        {"hundredth as the dialog's double", Extended::FromDouble(0.01), "0,01"},
+        {"one and a half", Near(1.5L), "1,5"},
+        {"whole number", Near(100.0L), "100"},
+        {"negative fraction", Near(-0.5L), "-0,5"},
+        {"smallest plain", Near(0.0001L), "0,0001"},
+        {"below 0.0001 goes exponent", Near(0.00001L), "1E-5"},
+        {"exponent with fraction", Near(0.000015L), "1,5E-5"},
+        {"negative exponent form", Near(-1.5e-7L), "-1,5E-7"},
+        {"rounds up into plain", Near(0.00009999999999999999L), "0,0001"},
+        {"fifteen digits before the point", Near(123456789012345.0L), "123456789012345"},
+        {"sixteenth digit 5 rounds up", Near(123456789012345.5L), "123456789012346"},
+        {"sixteenth digit 4 rounds down", Near(123456789012345.4L), "123456789012345"},
+        {"ten to the fifteenth", Near(1e15L), "1E15"},
+        {"rounds up into exponent form", Near(999999999999999.5L), "1E15"},
+        {"exact half rounds up, not to even", Near(1000000000000005.0L), "1,00000000000001E15"},
+        {"a third", Near(1.0L / 3), "0,333333333333333"},
+        {"two thirds", Near(2.0L / 3), "0,666666666666667"},
+        {"no leading zeros in the exponent", Near(1e100L), "1E100"},
+        {"largest extended", largestExtended, "1,18973149535723E4932"},
+        {"smallest subnormal", smallestSubnormal, "3,64519953188247E-4951"},
+        {"not a number", Extended::FromBits(0x7FFF, 0xC000000000000000), "NAN"},
+        {"unsupported pattern reads as not a number", Extended::FromBits(0x3FFF, 1), "NAN"},
+        {"infinity", infinity, "INF"},
+        {"negative infinity", -infinity, "-INF"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(NumberToText(row.value, ','), row.text) << row.name;
@@ -80,12 +93,11 @@ TEST(NumberToText, digitsMatchCorrectRounding) {
     // Random mantissas over the whole normal range; an exact tie in the sixteenth digit, where the two rules
     // differ, does not occur for such values.
     std::mt19937_64 random(20240611);
-    std::uniform_int_distribution<int> exponents(-16381, 16383);
     for (int i = 0; i < 1000; ++i) {
-        const std::uint64_t mantissa = random() | (std::uint64_t{1} << 63);
-        const long double value = std::ldexp(static_cast<long double>(mantissa), exponents(random) - 64);
+        const Extended value = RandomNormal(random);
         const std::string text = NumberToText(value, '.');
-        ASSERT_EQ(FifteenDigits(ReferenceRead(text)), FifteenDigits(value)) << text;
+        ASSERT_EQ(FifteenDigits(std::strtold(text.c_str(), nullptr)), FifteenDigits(ToLongDouble(value)))
+            << text;
     }
 }
 
@@ -93,49 +105,47 @@ TEST(TextToNumber, followsTheGrammar) {
     struct Row {
         const char* name;
         std::string text; // with "," as separator
-        long double value;
+        Extended value;
     };
     const Row rows[] = {
-        {"fraction", "0,5", 0.5L},
-        {"spaces on both sides", "  1,5  ", 1.5L},
-        {"plus sign", "+1", 1.0L},
-        {"minus sign", "-1", -1.0L},
-        {"lone separator is zero", ",", 0.0L},
-        {"no digits before the separator", ",5", 0.5L},
-        {"no digits after the separator", "5,", 5.0L},
-        {"lone separator with an exponent", ",E5", 0.0L},
-        {"exponent", "1e3", 1000.0L},
-        {"exponent with plus", "1E+3", 1000.0L},
-        {"negative exponent", "1E-3", 0.001L},
-        {"exponent with leading zeros", "1E0000000000000000000005", 1e5L},
-        {"exponent 499", "1E499", 1e499L},
-        {"exponent stops at 500", "1E500", 1e500L},
-        {"digits past 500 are read when it stays below", "2E4931", 2e4931L},
-        {"largest extended", "1,18973149535723176502E4932", Extended::max()},
-        {"tenth is the nearest extended", "0,1", 0.1L},
-        {"below half the smallest subnormal", "1E-4960", 0.0L},
-        {"just below half the smallest subnormal", "1,8225997659412373012642029668E-4951", 0.0L},
-        {"just above half the smallest subnormal", "1,8225997659412373012642029669E-4951",
-         Extended::denorm_min()},
+        {"fraction", "0,5", Near(0.5L)},
+        {"spaces on both sides", "  1,5  ", Near(1.5L)},
+        {"plus sign", "+1", one},
+        {"minus sign", "-1", -one},
+        {"lone separator is zero", ",", Extended()},
+        {"no digits before the separator", ",5", Near(0.5L)},
+        {"no digits after the separator", "5,", Near(5.0L)},
+        {"lone separator with an exponent", ",E5", Extended()},
+        {"exponent", "1e3", Near(1000.0L)},
+        {"exponent with plus", "1E+3", Near(1000.0L)},
+        {"negative exponent", "1E-3", Near(0.001L)},
+        {"exponent with leading zeros", "1E0000000000000000000005", Near(1e5L)},
+        {"exponent 499", "1E499", Near(1e499L)},
+        {"exponent stops at 500", "1E500", Near(1e500L)},
+        {"digits past 500 are read when it stays below", "2E4931", Near(2e4931L)},
+        {"largest extended", "1,18973149535723176502E4932", largestExtended},
+        {"tenth is the nearest extended", "0,1", Near(0.1L)},
+        {"below half the smallest subnormal", "1E-4960", Extended()},
+        {"just below half the smallest subnormal", "1,8225997659412373012642029668E-4951", Extended()},
+        {"just above half the smallest subnormal", "1,8225997659412373012642029669E-4951", smallestSubnormal},
         {"halfway between 1 and its successor goes to even",
-         "1,0000000000000000000542101086242752217003726400434970855712890625", 1.0L},
+         "1,0000000000000000000542101086242752217003726400434970855712890625", one},
         {"just above halfway rounds up",
-         "1,00000000000000000005421010862427522170037264004349708557128906250001",
-         1.0L + Extended::epsilon()},
+         "1,00000000000000000005421010862427522170037264004349708557128906250001", oneUp},
         {"halfway from odd goes to even",
-         "1,0000000000000000001626303258728256651011179201304912567138671875",
-         1.0L + 2 * Extended::epsilon()},
+         "1,0000000000000000001626303258728256651011179201304912567138671875", oneUpTwice},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(TextToNumber(row.text, ','), row.value) << row.name;
-        EXPECT_EQ(TextToNumber(SwapSeparators(row.text), '.'), row.value) << row.name << ", separator '.'";
+        EXPECT_PRED2(SameBits, TextToNumber(row.text, ','), row.value) << row.name;
+        EXPECT_PRED2(SameBits, TextToNumber(SwapSeparators(row.text), '.'), row.value)
+            << row.name << ", separator '.'";
         EXPECT_TRUE(CheckDelayText(row.text, ',')) << row.name;
     }
 }
 
 TEST(TextToNumber, signComesLast) {
-    EXPECT_TRUE(std::signbit(TextToNumber("-0", ',')));
-    EXPECT_TRUE(std::signbit(TextToNumber("-,", ',')));
+    EXPECT_TRUE(TextToNumber("-0", ',').SignBit());
+    EXPECT_TRUE(TextToNumber("-,", ',').SignBit());
 }
 
 TEST(TextToNumber, rejectsWithTheWholeTextInTheMessage) {
@@ -191,17 +201,17 @@ TEST(TextToNumber, embeddedNulRejectsTheText) {
 
 TEST(TextToNumber, tenThousandDigitsStillGiveTheNearestValue) {
     const std::string thirds = "0," + std::string(10000, '3');
-    EXPECT_EQ(TextToNumber(thirds, ','), 1.0L / 3);
-    const std::string one = "1," + std::string(10000, '0');
-    EXPECT_EQ(TextToNumber(one, ','), 1.0L);
+    EXPECT_PRED2(SameBits, TextToNumber(thirds, ','), Near(1.0L / 3));
+    const std::string oneText = "1," + std::string(10000, '0');
+    EXPECT_PRED2(SameBits, TextToNumber(oneText, ','), one);
     const std::string hundredth = "0," + std::string(5000, '0') + "1E4999";
-    EXPECT_EQ(TextToNumber(hundredth, ','), 0.01L);
+    EXPECT_PRED2(SameBits, TextToNumber(hundredth, ','), Near(0.01L));
     const std::string tiny = "0," + std::string(9999, '0') + "1";
-    EXPECT_EQ(TextToNumber(tiny, ','), 0.0L);
+    EXPECT_PRED2(SameBits, TextToNumber(tiny, ','), Extended());
     // The last of 20,000 digits decides between the two neighbours of a halfway point.
     const std::string halfway = "1,0000000000000000000542101086242752217003726400434970855712890625";
-    EXPECT_EQ(TextToNumber(halfway + std::string(20000, '0'), ','), 1.0L);
-    EXPECT_EQ(TextToNumber(halfway + std::string(20000, '0') + "1", ','), 1.0L + Extended::epsilon());
+    EXPECT_PRED2(SameBits, TextToNumber(halfway + std::string(20000, '0'), ','), one);
+    EXPECT_PRED2(SameBits, TextToNumber(halfway + std::string(20000, '0') + "1", ','), oneUp);
 }
 
 TEST(TextToNumber, givesTheNearestExtendedValue) {
@@ -224,15 +234,18 @@ TEST(TextToNumber, givesTheNearestExtendedValue) {
         for (int i = 0; i < 1000; ++i) {
             const std::string digits = digitsOf(counts(random));
             const std::string exponent = "E" + std::to_string(exponents(random));
-            const long double expected = ReferenceRead(digits + exponent);
-            if (std::isinf(expected)) {
-                EXPECT_FALSE(CheckDelayText(digits + exponent, ',')) << digits << exponent;
-                continue;
-            }
             const std::size_t split = digits.size() / 2;
             const std::string text = digits.substr(0, split) + "," + digits.substr(split) + exponent;
             const std::string reference = digits.substr(0, split) + "." + digits.substr(split) + exponent;
-            ASSERT_EQ(TextToNumber(text, ','), ReferenceRead(reference)) << text;
+            const std::optional<Extended> expected = ReferenceRead(reference);
+            if (!expected) {
+                continue; // a tie in the wider long double, which cannot judge it
+            }
+            if (expected->IsInfinity()) {
+                EXPECT_FALSE(CheckDelayText(text, ',')) << text;
+                continue;
+            }
+            ASSERT_PRED2(SameBits, TextToNumber(text, ','), *expected) << text;
         }
     }
 }
@@ -254,11 +267,8 @@ TEST(TextToNumber, fifteenDigitTextsComeBackUnchanged) {
     }
     // Texts the formatter wrote, over the whole normal range.
     std::mt19937_64 random(11);
-    std::uniform_int_distribution<int> exponents(-16381, 16383);
     for (int i = 0; i < 1000; ++i) {
-        const std::uint64_t mantissa = random() | (std::uint64_t{1} << 63);
-        const std::string text =
-            NumberToText(std::ldexp(static_cast<long double>(mantissa), exponents(random) - 64), ',');
+        const std::string text = NumberToText(RandomNormal(random), ',');
         ASSERT_EQ(NumberToText(TextToNumber(text, ','), ','), text);
     }
 }

@@ -239,7 +239,7 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event) {
 
 void TForm2::FormShow() {
     Edit1->setText(
-        ToQString(fields::NumberToText(static_cast<long double>(DelaySeconds), decimalSeparator_)));
+        ToQString(fields::NumberToText(fields::Extended::FromDouble(DelaySeconds), decimalSeparator_)));
     Edit2->setText(ToQString(fields::IntegerToText(board_.Step)));
     Edit3->setText(ToQString(fields::IntegerToText(board_.MinCellSize)));
     Edit4->setText(ToQString(fields::IntegerToText(board_.MaxCellSize)));

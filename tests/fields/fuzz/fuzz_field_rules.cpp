@@ -30,17 +30,18 @@ void CheckSpinDelay(const std::string& text, char separator) {
     if (!fields::CheckDelayText(text, separator)) {
         return;
     }
-    const long double value = fields::TextToNumber(text, separator);
+    const fields::Extended value = fields::TextToNumber(text, separator);
+    const fields::Extended tenth = fields::TextToNumber("0" + std::string(1, separator) + "1", separator);
     const std::string down = fields::SpinDelayText(text, fields::SpinDirection::Down, separator);
-    if (value > 0.1L) {
+    if (value > tenth) {
         // A value just above a tenth steps down to just above zero, never to zero or below.
-        FUZZ_REQUIRE(fields::TextToNumber(down, separator) > 0);
+        FUZZ_REQUIRE(fields::TextToNumber(down, separator) > fields::Extended());
     } else {
         FUZZ_REQUIRE(down == text);
     }
     const std::string up = fields::SpinDelayText(text, fields::SpinDirection::Up, separator);
-    const long double stepped = fields::TextToNumber(up, separator);
-    if (std::fabs(value) < 1e13L) {
+    const fields::Extended stepped = fields::TextToNumber(up, separator);
+    if (value.Abs() < fields::Extended::FromDouble(1e13)) {
         FUZZ_REQUIRE(stepped > value);
     }
 }

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "../extended_reference.h"
 #include "fields/fields.h"
 #include "fuzz_check.h"
 
@@ -14,9 +15,12 @@
 
 namespace {
 
+using fields::Extended;
+
 // glibc's correctly rounded strtold reads an accepted text the same way once it has "." as separator and no
-// spaces around it; a mantissa without digits (a lone separator) is zero.
-long double ReferenceRead(const std::string& text, char separator) {
+// spaces around it; a mantissa without digits (a lone separator) is zero. Empty where the wider long double
+// of some architectures cannot judge the rounding.
+std::optional<Extended> ReferenceRead(const std::string& text, char separator) {
     const std::size_t first = text.find_first_not_of(' ');
     std::string reference = text.substr(first, text.find_last_not_of(' ') + 1 - first);
     const std::size_t at = reference.find(separator);
@@ -27,17 +31,17 @@ long double ReferenceRead(const std::string& text, char separator) {
     const std::size_t mantissaEnd = reference.find_first_of("Ee");
     const std::string mantissa = reference.substr(mantissaStart, mantissaEnd - mantissaStart);
     if (mantissa.find_first_of("0123456789") == std::string::npos) {
-        return reference.front() == '-' ? -0.0L : 0.0L;
+        return reference.front() == '-' ? -Extended() : Extended();
     }
-    return std::strtold(reference.c_str(), nullptr);
+    return fields_test::ReferenceRead(reference);
 }
 
-void CheckDelayTrip(long double value) {
+void CheckDelayTrip(Extended value) {
     double seconds = 0;
     try {
         seconds = fields::DelaySecondsFromNumber(value);
     } catch (const fields::EOverflow&) {
-        FUZZ_REQUIRE(std::fabs(value) > std::numeric_limits<double>::max());
+        FUZZ_REQUIRE(value.Abs() > Extended::FromDouble(std::numeric_limits<double>::max()));
         return;
     }
     FUZZ_REQUIRE(std::isfinite(seconds));
@@ -62,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::string message = "'" + text + "' is not a valid floating point value";
 
-    std::optional<long double> value;
+    std::optional<Extended> value;
     try {
         value = fields::TextToNumber(text, separator);
     } catch (const fields::EConvertError& error) {
@@ -79,15 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    FUZZ_REQUIRE(std::isfinite(*value));
-    const long double reference = ReferenceRead(text, separator);
-    FUZZ_REQUIRE(*value == reference && std::signbit(*value) == std::signbit(reference));
+    FUZZ_REQUIRE(!value->IsNan() && !value->IsInfinity());
+    const std::optional<Extended> reference = ReferenceRead(text, separator);
+    FUZZ_REQUIRE(!reference || fields_test::SameBits(*value, *reference));
 
     // What the formatter writes reads back, and is written again unchanged where the format has full
     // precision.
     const std::string written = fields::NumberToText(*value, separator);
-    const long double reread = fields::TextToNumber(written, separator);
-    if (std::fabs(*value) >= std::numeric_limits<long double>::min()) {
+    const Extended reread = fields::TextToNumber(written, separator);
+    if (value->Abs() >= fields_test::smallestNormal) {
         FUZZ_REQUIRE(fields::NumberToText(reread, separator) == written);
     }
 
