@@ -94,7 +94,10 @@ Extended PropagateNan(Extended a, Extended b) {
     if (aQuiet != bQuiet) {
         return aQuiet ? a : b;
     }
-    return quiet(b.Significand() > a.Significand() ? b : a);
+    if (a.Significand() != b.Significand()) {
+        return quiet(b.Significand() > a.Significand() ? b : a);
+    }
+    return quiet(a.SignBit() ? b : a);
 }
 
 // Rounds (high + low / 2^64) × 2^exponent, high with its top bit set, to the format: nearest, ties to even,

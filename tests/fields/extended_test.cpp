@@ -298,9 +298,14 @@ TEST(Extended, routesGiveTheSameBits) {
         Bits(0, Extended::integerBit),
         infinity,
         -infinity,
+        // NaNs, quiet and signalling, in pairs that differ only in their sign
         defaultNan,
+        Bits(0x7FFF, 0xC000000000000000),
         Bits(0x7FFF, 0xC000000000000123),
         Bits(0xFFFF, 0x8000000000000001),
+        Bits(0x7FFF, 0x8000000000000001),
+        Bits(0x7FFF, 0x8000000000000002),
+        // unsupported: an unnormal and a pseudo-infinity
         Bits(0x3FFF, 1),
         Bits(0x7FFF, 0),
         Bits(0x43FE, 0xFFFFFFFFFFFFFC00),
