@@ -18,6 +18,7 @@ test_packages=(
     weston
     dpkg-dev desktop-file-utils
     locales
+    g++-aarch64-linux-gnu qemu-user
 )
 
 case "${1:-test}" in
