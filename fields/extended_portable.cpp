@@ -5,7 +5,7 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -100,6 +100,24 @@ Extended PropagateNan(Extended a, Extended b) {
     return quiet(a.SignBit() ? b : a);
 }
 
+// significand × 2^-shift, shift at least 1, rounded to a whole number: nearest, ties to even. sticky stands
+// for non-zero bits below the significand.
+std::uint64_t ShiftRightRounded(std::uint64_t significand, std::int64_t shift, bool sticky) {
+    const std::uint64_t stickyBit = sticky ? 1 : 0;
+    std::uint64_t kept = 0;
+    std::uint64_t rest = 1; // far below: less than a half, as the significand is not zero
+    if (shift < 64) {
+        kept = significand >> shift;
+        rest = (significand << (64 - shift)) | stickyBit;
+    } else if (shift == 64) {
+        rest = significand | stickyBit;
+    }
+    if (rest > halfWord || (rest == halfWord && (kept & 1) != 0)) {
+        ++kept;
+    }
+    return kept;
+}
+
 // Rounds (high + low / 2^64) × 2^exponent, high with its top bit set, to the format: nearest, ties to even,
 // subnormal below the normal range, infinite above it.
 Extended RoundAndPack(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low) {
@@ -119,19 +137,7 @@ Extended RoundAndPack(bool negative, std::int64_t exponent, std::uint64_t high, 
     }
 
     // Shifted down to the subnormal scale; what falls off and low decide the rounding.
-    const std::int64_t shift = 1 - biased;
-    const std::uint64_t sticky = low != 0 ? 1 : 0;
-    std::uint64_t kept = 0;
-    std::uint64_t rest = sticky;
-    if (shift < 64) {
-        kept = high >> shift;
-        rest = (high << (64 - shift)) | sticky;
-    } else if (shift == 64) {
-        rest = high | sticky;
-    }
-    if (rest > halfWord || (rest == halfWord && (kept & 1) != 0)) {
-        ++kept;
-    }
+    const std::uint64_t kept = ShiftRightRounded(high, 1 - biased, low != 0);
     // Rounding up into the integer bit makes the smallest normal value.
     return Pack(negative, (kept & Extended::integerBit) != 0 ? 1 : 0, kept);
 }
@@ -363,17 +369,7 @@ double PortableArithmetic::ToDouble(Extended value) {
         } else {
             // Normal: 53 bits stay. Subnormal: fewer, on the scale of 2^-1074.
             const std::int64_t shift = biased >= 1 ? droppedBits : droppedBits + 1 - biased;
-            std::uint64_t kept = 0;
-            std::uint64_t rest = x.significand != 0 ? 1 : 0;
-            if (shift < 64) {
-                kept = x.significand >> shift;
-                rest = x.significand << (64 - shift);
-            } else if (shift == 64) {
-                rest = x.significand;
-            }
-            if (rest > halfWord || (rest == halfWord && (kept & 1) != 0)) {
-                ++kept;
-            }
+            const std::uint64_t kept = ShiftRightRounded(x.significand, shift, false);
             // Adding the exponent below the integer bit lets a carry of the rounding, and the integer bit of
             // a normal value, raise it: up to infinity, or from subnormal to normal.
             const std::uint64_t exponentField = biased >= 1 ? static_cast<std::uint64_t>(biased - 1) : 0;
@@ -414,25 +410,15 @@ std::optional<std::int64_t> PortableArithmetic::RoundToInt64(Extended value) {
         return 0;
     }
     const Unpacked x = Unpack(value);
-    std::uint64_t whole = 0;
     if (x.exponent >= 0) {
         // At least 2^63: only -2^63 itself fits.
         if (x.exponent == 0 && x.significand == Extended::integerBit && x.negative) {
-            return INT64_MIN;
+            return std::numeric_limits<std::int64_t>::min();
         }
         return std::nullopt;
     }
-    const std::int64_t shift = -x.exponent;
-    std::uint64_t rest = 1; // below a half
-    if (shift < 64) {
-        whole = x.significand >> shift;
-        rest = x.significand << (64 - shift);
-    } else if (shift == 64) {
-        rest = x.significand;
-    }
-    if (rest > halfWord || (rest == halfWord && (whole & 1) != 0)) {
-        ++whole; // 2^63 - 1 rounds up to at most 2^63, no wrap
-    }
+    // At most 2^63 after rounding, as the exponent is negative: no wrap.
+    const std::uint64_t whole = ShiftRightRounded(x.significand, -x.exponent, false);
     if (x.negative) {
         if (whole > halfWord) {
             return std::nullopt;

@@ -5,6 +5,7 @@
 // fastest way the C library and the standard library know to fill the same buffer with one value. At the
 // end it prints every case's time (the minimum over the repetitions) and its ratio to the floor.
 
+#include "bench/support/fastest_run.h"
 #include "board/color.h"
 #include "board/draw_pole.h"
 #include "board/raster_canvas.h"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,35 +130,7 @@ void DrawBoard(benchmark::State& state, const ScreenBuffer* buffer, std::int32_t
     CountBytes(state, *buffer);
 }
 
-// Passes every run on to the console and keeps the fastest repetition of each benchmark in milliseconds.
-class FastestRunReporter final : public benchmark::ConsoleReporter {
-public:
-    FastestRunReporter() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const double ms =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-            auto [entry, inserted] = fastestMs_.try_emplace(run.run_name.function_name, ms);
-            if (!inserted) {
-                entry->second = std::min(entry->second, ms);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The fastest time of the named benchmark, or a negative value when it did not run.
-    double FastestMs(const std::string& name) const {
-        const auto found = fastestMs_.find(name);
-        return found == fastestMs_.end() ? -1.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> fastestMs_;
-};
+using bench_support::FastestRunReporter;
 
 struct Case {
     std::string name;
@@ -173,13 +145,13 @@ void PrintSummary(const FastestRunReporter& reporter, const std::vector<Case>& c
     for (const ScreenSize size : kSizes) {
         double floorMs = std::numeric_limits<double>::infinity();
         for (const Case& c : cases) {
-            const double ms = reporter.FastestMs(c.name);
+            const double ms = reporter.Fastest(c.name, 1e3);
             if (c.isFloor && c.size.width == size.width && c.size.height == size.height && ms >= 0) {
                 floorMs = std::min(floorMs, ms);
             }
         }
         for (const Case& c : cases) {
-            const double ms = reporter.FastestMs(c.name);
+            const double ms = reporter.Fastest(c.name, 1e3);
             if (c.size.width != size.width || c.size.height != size.height || ms < 0) {
                 continue;
             }
@@ -213,20 +185,10 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Repeated and interleaved by default, so that load from elsewhere on the machine hits floor and cases
-    // alike; flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argCount, args.data())) {
+    FastestRunReporter reporter(FastestRunReporter::OO_Tabular);
+    if (!bench_support::RunRepeatedAndInterleaved(argc, argv, 5, reporter)) {
         return 1;
     }
-    FastestRunReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     PrintSummary(reporter, cases);
     return 0;
 }

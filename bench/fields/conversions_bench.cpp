@@ -7,6 +7,7 @@
 // the hardware route; a conversion runs only when the user leaves a field or presses an arrow, so the target
 // is well under a millisecond.
 
+#include "bench/support/fastest_run.h"
 #include "fields/delay_arithmetic.h"
 #include "fields/extended.h"
 #include "fields/fields.h"
@@ -15,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,33 +47,7 @@ const std::vector<Text>& Texts() {
     return texts;
 }
 
-// Passes every run on to the console and keeps the fastest repetition of each benchmark in microseconds.
-class FastestRunReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) {
-                continue;
-            }
-            const double us =
-                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-            auto [entry, inserted] = fastestUs_.try_emplace(run.run_name.function_name, us);
-            if (!inserted) {
-                entry->second = std::min(entry->second, us);
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // The fastest time of the named benchmark, or a negative value when it did not run.
-    double FastestUs(const std::string& name) const {
-        const auto found = fastestUs_.find(name);
-        return found == fastestUs_.end() ? -1.0 : found->second;
-    }
-
-private:
-    std::map<std::string, double> fastestUs_;
-};
+using bench_support::FastestRunReporter;
 
 // One conversion with one input, as run on each route.
 struct Case {
@@ -134,8 +108,8 @@ void PrintSummary(const FastestRunReporter& reporter, const std::vector<Case>& c
                 kTargetMicroseconds);
     std::printf("%-48s %12s %12s %8s\n", "conversion", "hardware", "integer", "ratio");
     for (const Case& c : cases) {
-        const double integer = reporter.FastestUs(c.routeFree ? c.name : RouteName(c.name, "integer"));
-        const double hardware = c.routeFree ? integer : reporter.FastestUs(RouteName(c.name, "hardware"));
+        const double integer = reporter.Fastest(c.routeFree ? c.name : RouteName(c.name, "integer"), 1e6);
+        const double hardware = c.routeFree ? integer : reporter.Fastest(RouteName(c.name, "hardware"), 1e6);
         if (integer < 0) {
             continue;
         }
@@ -168,20 +142,10 @@ int main(int argc, char** argv) {
     RegisterRoute<detail::HardwareArithmetic>("hardware", cases, false);
 #endif
 
-    // Repeated and interleaved by default, so that load from elsewhere on the machine hits both routes alike;
-    // flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    std::string interleaving = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions.data(), interleaving.data()});
-    int argCount = static_cast<int>(args.size());
-    benchmark::Initialize(&argCount, args.data());
-    if (benchmark::ReportUnrecognizedArguments(argCount, args.data())) {
+    FastestRunReporter reporter;
+    if (!bench_support::RunRepeatedAndInterleaved(argc, argv, 3, reporter)) {
         return 1;
     }
-    FastestRunReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
     PrintSummary(reporter, cases);
     return 0;
 }
