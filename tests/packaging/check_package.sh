@@ -49,6 +49,8 @@ for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 'fonts-dejavu-core | font
     grep -qF -- "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
 
+[[ $(field Recommends) == qt6-wayland ]] || fail "Recommends is $(field Recommends), not the Wayland plugin"
+
 dpkg-deb -x "$deb" "$work/root"
 [[ -x "$work/root/usr/bin/klyetnik" ]] || fail "binary not executable"
 desktop="$work/root/usr/share/applications/$APP_ID.desktop"
