@@ -6,6 +6,7 @@
 # Usage: check_installed.sh BUILD_DIR [SCREENSHOT_URL]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/packaging/installed_tree.sh
 source "$here/installed_tree.sh"
 build=$(cd "${1:?build dir}" && pwd)
 screenshot_url=${2:-}

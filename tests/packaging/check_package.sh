@@ -6,6 +6,7 @@
 # Usage: check_package.sh SOURCE_DIR BUILD_DIR [WARNINGS_AS_ERRORS]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/packaging/installed_tree.sh
 source "$here/installed_tree.sh"
 source=$(cd "${1:?source dir}" && pwd)
 build=$(mkdir -p "${2:?build dir}" && cd "$2" && pwd)

@@ -1,5 +1,6 @@
 # SPDX-FileCopyrightText: 2026 The Клетник developers
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Checks shared by the package test and the installed-files test; source it, then call check_installed_tree.
 
 APP_ID=io.github.klyetnik.klyetnik
