@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh run
-cmake --preset dev -DKL_BUILD_TESTS=OFF >/dev/null
-cmake --build --preset dev --target klyetnik
-exec build/dev/app/klyetnik "$@"
+# Its own optimised build in build/run, so that it and test.sh never reconfigure each other's folder.
+cmake --preset run >/dev/null
+cmake --build --preset run --target klyetnik
+exec build/run/app/klyetnik "$@"

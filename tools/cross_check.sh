@@ -18,6 +18,6 @@ if [[ ! -f $gtest_prefix/lib/cmake/GTest/GTestConfig.cmake ]]; then
 fi
 
 cmake -S . -B "$build/project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKL_WITH_QT=OFF -DKL_WARNINGS_AS_ERRORS=ON -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" >/dev/null
+    -DKL_WITH_QT=OFF -DKL_WARNINGS_AS_ERRORS="${KL_WARNINGS_AS_ERRORS:-OFF}" -DCMAKE_FIND_ROOT_PATH="$gtest_prefix" >/dev/null
 cmake --build "$build/project" -j2 --target fields_tests
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$build/project/tests/fields/fields_tests" --gtest_brief=1

@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev qt6-wayland
-    fonts-dejavu-core fonts-liberation2
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
 )
 test_packages=(
     "${run_packages[@]}"
@@ -16,7 +16,7 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils x11-xserver-utils openbox
     weston
-    dpkg-dev desktop-file-utils
+    dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     locales
     g++-aarch64-linux-gnu qemu-user
 )

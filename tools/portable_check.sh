@@ -8,7 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/asan-portable}
 seconds=${2:-20}
-cmake --preset asan -B "$build" -DKL_PORTABLE_EXTENDED=ON -DKL_WITH_QT=OFF >/dev/null
+cmake --preset asan -B "$build" -DKL_PORTABLE_EXTENDED=ON -DKL_WITH_QT=OFF \
+    -DKL_WARNINGS_AS_ERRORS="${KL_WARNINGS_AS_ERRORS:-OFF}" >/dev/null
 cmake --build "$build" -j2 --target fields_tests fuzz_text_to_integer fuzz_text_to_number fuzz_field_rules \
     fuzz_extended_arithmetic
 "$build/tests/fields/fields_tests" --gtest_brief=1
