@@ -28,7 +28,10 @@ QStringList& openErrorTexts() {
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(ReadySession(argc), argv) {
+    SessionStarted();
+    LoadQtTranslations(*this);
+}
 
 Application::~Application() = default;
 

@@ -132,10 +132,21 @@ public:
         QCoreApplication::sendEvent(countdown, &event);
     }
 
-    // Runs `action` from inside the next modal loop, as the user acting in an open dialog.
-    void WhileModal(std::function<void(QWidget* dialog)> action) {
+    // Runs `action` from inside the next modal loop, as the user acting in an open dialog. The toolbar's
+    // handlers are queued, so the dialog comes a turn of the event loop after the click: the action waits
+    // for it, a few hundred turns at most, so that a dialog which never comes leaves nothing behind.
+    void WhileModal(std::function<void(QWidget* dialog)> action, int turnsLeft = 500) {
         QMetaObject::invokeMethod(
-            form.get(), [action = std::move(action)] { action(QApplication::activeModalWidget()); },
+            form.get(),
+            [this, action = std::move(action), turnsLeft]() mutable {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    action(modal);
+                } else if (turnsLeft > 0) {
+                    WhileModal(std::move(action), turnsLeft - 1);
+                } else {
+                    ADD_FAILURE() << "no modal dialog came";
+                }
+            },
             Qt::QueuedConnection);
     }
 
