@@ -18,6 +18,7 @@ test_packages=(
     weston
     dpkg-dev desktop-file-utils
     locales
+    dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0 qt6-translations-l10n libxcb1-dev
 )
 
 case "${1:-test}" in
