@@ -83,9 +83,11 @@ std::optional<QRect> AnnouncedWorkArea(xcb_connection_t* connection) {
 // Motif's window manager hints: which functions the window manager offers and which decorations it draws.
 constexpr std::uint32_t kHintFunctions = 1u << 0;
 constexpr std::uint32_t kHintDecorations = 1u << 1;
+constexpr std::uint32_t kFunctionResize = 1u << 1;
 constexpr std::uint32_t kFunctionMove = 1u << 2;
 constexpr std::uint32_t kFunctionClose = 1u << 5;
 constexpr std::uint32_t kDecorationBorder = 1u << 1;
+constexpr std::uint32_t kDecorationResizeHandle = 1u << 2;
 constexpr std::uint32_t kDecorationTitle = 1u << 3;
 constexpr std::uint32_t kDecorationMenu = 1u << 4;
 
@@ -96,11 +98,15 @@ void SetMotifHints(QWidget* window, WindowKind kind) {
     }
     // flags, functions, decorations, input mode, status. Closing stays, so that a close request of the
     // platform still ends the program or the dialog as its own rules say.
-    const std::array<std::uint32_t, 5> hints =
-        kind == WindowKind::Fixed
-            ? std::array<std::uint32_t, 5>{kHintFunctions | kHintDecorations, kFunctionClose, 0, 0, 0}
-            : std::array<std::uint32_t, 5>{kHintFunctions | kHintDecorations, kFunctionMove | kFunctionClose,
-                                           kDecorationBorder | kDecorationTitle | kDecorationMenu, 0, 0};
+    std::array<std::uint32_t, 5> hints{kHintFunctions | kHintDecorations, kFunctionClose, 0, 0, 0};
+    if (kind != WindowKind::Fixed) {
+        hints[1] |= kFunctionMove;
+        hints[2] = kDecorationBorder | kDecorationTitle | kDecorationMenu;
+    }
+    if (kind == WindowKind::ResizableDialog) {
+        hints[1] |= kFunctionResize;
+        hints[2] |= kDecorationResizeHandle;
+    }
     const xcb_atom_t atom = Atom(connection, "_MOTIF_WM_HINTS");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom,
                         atom, 32, static_cast<std::uint32_t>(hints.size()), hints.data());

@@ -45,6 +45,8 @@ enum class WindowKind {
     Fixed,
     // A modal dialog: a caption with the system menu and a close button; it can be moved, nothing more.
     Dialog,
+    // A modal dialog that can also be resized, such as the colour dialog.
+    ResizableDialog,
 };
 
 // Asks the window manager, each time `window` is shown, to offer only what its kind allows, and brings the

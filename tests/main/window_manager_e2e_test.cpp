@@ -195,10 +195,18 @@ TEST(WindowManagerEndToEnd, screenNarrowerThanTheToolbarGetsAWindowOfItsSizeWith
     })) << why.toStdString();
 }
 
+// The first colour swatch of the settings dialog, from its client area.
+QPoint FirstSwatch(const QRect& dialog) {
+    return dialog.topLeft() + QPoint(256 + 40, 180 + 12);
+}
+
 struct DialogCase {
     const char* name;
     QString title;
     QPoint (*opener)(const QRect& window);
+    // For a dialog opened from another one: the other's title and what opens this one there.
+    QString from;
+    QPoint (*openerThere)(const QRect& dialog);
 };
 void PrintTo(const DialogCase& row, std::ostream* out) {
     *out << row.name;
@@ -213,6 +221,11 @@ TEST_P(MinimisedDialogTest, comesBackAtOnceWithTheMainWindow) {
     QRect where;
     ASSERT_TRUE(session.WindowCovers(QRect(0, 30, 1280, 770), where)) << Text(where);
     e2e::LeftClick(session.server, GetParam().opener(where));
+    if (!GetParam().from.isEmpty()) {
+        const QString first = session.app->waitForWindow(GetParam().from);
+        ASSERT_FALSE(first.isEmpty());
+        e2e::LeftClick(session.server, GetParam().openerThere(e2e::ClientRect(session.server, first)));
+    }
     const QString dialog = session.app->waitForWindow(GetParam().title);
     ASSERT_FALSE(dialog.isEmpty());
 
@@ -226,10 +239,13 @@ TEST_P(MinimisedDialogTest, comesBackAtOnceWithTheMainWindow) {
     EXPECT_TRUE(session.WindowCovers(QRect(0, 30, 1280, 770), where)) << Text(where);
 }
 
-INSTANTIATE_TEST_SUITE_P(UnderOpenbox, MinimisedDialogTest,
-                         ::testing::Values(DialogCase{"Settings", u"Настройки"_s, &SettingsButton},
-                                           DialogCase{"About", u"О программе"_s, &AboutButton}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    UnderOpenbox, MinimisedDialogTest,
+    ::testing::Values(DialogCase{"Settings", u"Настройки"_s, &SettingsButton, {}, nullptr},
+                      DialogCase{"About", u"О программе"_s, &AboutButton, {}, nullptr},
+                      DialogCase{"ColourDialog", u"Select Color"_s, &SettingsButton, u"Настройки"_s,
+                                 &FirstSwatch}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WindowManagerEndToEnd, twoMonitorsTheWindowCoversThePrimaryOneAndFollowsItWithTheDialogsOverIt) {
     Session session(QSize(2048, 768), 30);

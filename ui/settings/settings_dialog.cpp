@@ -149,6 +149,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     // Qt's own dialog, the same on every desktop.
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    platform::AskWindowManager(ColorDialog1, platform::WindowKind::ResizableDialog);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
     Label3->setColor(board::clSwatchGreen);
