@@ -114,10 +114,6 @@ INSTANTIATE_TEST_SUITE_P(
                                   u"3"_s, u"mousemove"_s, u"550"_s, u"450"_s, u"mousemove"_s, u"600"_s,
                                   u"520"_s, u"mouseup"_s, u"3"_s, u"keyup"_s, u"alt"_s}},
                       UserAction{"Minimise", {u"windowminimize"_s, u"%w"_s}},
-                      // The window menu's last but one entry.
-                      UserAction{"UndecorateFromTheWindowMenu",
-                                 {u"mousemove"_s, u"500"_s, u"400"_s, u"key"_s, u"alt+space"_s, u"Up"_s,
-                                  u"Up"_s, u"Return"_s}},
                       UserAction{"MaximiseRequest",
                                  {u"windowstate"_s, u"--add"_s, u"MAXIMIZED_VERT"_s, u"%w"_s}}),
     [](const auto& row) { return std::string(row.param.name); });
@@ -133,6 +129,9 @@ TEST(WindowManagerEndToEnd, windowManagerOffersOnlyToCloseTheMainWindow) {
                 .out;
         return actions.contains(u"_NET_WM_ACTION_CLOSE"_s);
     })) << actions.toStdString();
+    // No frame around the window.
+    EXPECT_TRUE(e2e::Run(session.server, {u"xprop"_s, u"-id"_s, session.window, u"_NET_FRAME_EXTENTS"_s})
+                    .out.contains(u"= 0, 0, 0, 0"_s));
     for (const QString& refused : {u"_NET_WM_ACTION_MOVE"_s, u"_NET_WM_ACTION_RESIZE"_s,
                                    u"_NET_WM_ACTION_MAXIMIZE_HORZ"_s, u"_NET_WM_ACTION_MAXIMIZE_VERT"_s}) {
         EXPECT_FALSE(actions.contains(refused)) << refused.toStdString();
