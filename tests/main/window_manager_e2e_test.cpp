@@ -76,8 +76,9 @@ std::string Text(const QRect& r) {
 
 struct UserAction {
     const char* name;
-    // xdotool's arguments; "%w" stands for the main window's id.
-    QStringList xdotool;
+    // Calls of xdotool, each its arguments; "%w" stands for the main window's id. The window manager handles
+    // each call before the next, as it would a person's slower hands.
+    QList<QStringList> steps;
 };
 void PrintTo(const UserAction& row, std::ostream* out) {
     *out << row.name;
@@ -93,30 +94,33 @@ TEST_P(UserActionTest, leavesTheMainWindowOnTheWorkArea) {
     QRect where;
     ASSERT_TRUE(session.WindowCovers(workArea, where)) << Text(where);
 
-    QStringList arguments = GetParam().xdotool;
-    arguments.replaceInStrings(u"%w"_s, session.window);
-    e2e::Xdotool(session.server, arguments);
+    for (QStringList arguments : GetParam().steps) {
+        arguments.replaceInStrings(u"%w"_s, session.window);
+        e2e::Xdotool(session.server, arguments);
+        ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    }
     // Whatever the window manager made of the action has happened by now; the window is on the work area,
     // or back there a moment later.
-    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
     EXPECT_TRUE(session.WindowCovers(workArea, where)) << Text(where);
     EXPECT_EQ(e2e::ActiveWindow(session.server), session.window);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    UnderOpenbox, UserActionTest,
-    ::testing::Values(UserAction{"AltDragMoves",
-                                 {u"mousemove"_s, u"500"_s, u"400"_s, u"keydown"_s, u"alt"_s, u"mousedown"_s,
-                                  u"1"_s, u"mousemove"_s, u"550"_s, u"450"_s, u"mousemove"_s, u"600"_s,
-                                  u"520"_s, u"mouseup"_s, u"1"_s, u"keyup"_s, u"alt"_s}},
-                      UserAction{"AltRightDragResizes",
-                                 {u"mousemove"_s, u"500"_s, u"400"_s, u"keydown"_s, u"alt"_s, u"mousedown"_s,
-                                  u"3"_s, u"mousemove"_s, u"550"_s, u"450"_s, u"mousemove"_s, u"600"_s,
-                                  u"520"_s, u"mouseup"_s, u"3"_s, u"keyup"_s, u"alt"_s}},
-                      UserAction{"Minimise", {u"windowminimize"_s, u"%w"_s}},
-                      UserAction{"MaximiseRequest",
-                                 {u"windowstate"_s, u"--add"_s, u"MAXIMIZED_VERT"_s, u"%w"_s}}),
-    [](const auto& row) { return std::string(row.param.name); });
+// Pressing `button` with Alt held over the window, dragging it 100 pixels right and 120 down, letting go.
+QList<QStringList> AltDrag(const QString& button) {
+    return {{u"mousemove"_s, u"500"_s, u"400"_s, u"keydown"_s, u"alt"_s, u"mousedown"_s, button},
+            {u"mousemove"_s, u"550"_s, u"460"_s},
+            {u"mousemove"_s, u"600"_s, u"520"_s},
+            {u"mouseup"_s, button, u"keyup"_s, u"alt"_s}};
+}
+
+INSTANTIATE_TEST_SUITE_P(UnderOpenbox, UserActionTest,
+                         ::testing::Values(UserAction{"AltDragMoves", AltDrag(u"1"_s)},
+                                           UserAction{"AltRightDragResizes", AltDrag(u"3"_s)},
+                                           UserAction{"Minimise", {{u"windowminimize"_s, u"%w"_s}}},
+                                           UserAction{"MaximiseRequest",
+                                                      {{u"windowstate"_s, u"--add"_s, u"MAXIMIZED_VERT"_s,
+                                                        u"%w"_s}}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WindowManagerEndToEnd, windowManagerOffersOnlyToCloseTheMainWindow) {
     Session session(QSize(1280, 800), 0);
