@@ -3,6 +3,8 @@
 
 #include "platform/application.h"
 
+#include "platform/window_manager.h"
+
 #include <exception>
 #include <utility>
 
@@ -28,7 +30,10 @@ QStringList& openErrorTexts() {
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(ReadySession(argc), argv) {
+    SessionStarted();
+    LoadQtTranslations(*this);
+}
 
 Application::~Application() = default;
 
@@ -70,6 +75,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    AskWindowManager(&box, WindowKind::Dialog);
     box.exec();
 }
 

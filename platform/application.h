@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "platform/session.h"
+
 #include <exception>
 #include <functional>
 #include <utility>
@@ -16,6 +18,10 @@ namespace platform {
 // The application object. Its event delivery is the program's default error handler: an error that leaves
 // any event handler, also inside a modal dialog's loop, is shown in a message box with its own text, and the
 // program runs on with its state as the handler left it.
+//
+// It readies the session before Qt's platform starts (ReadySession): no session bus is started for it, and a
+// start without a usable display ends with one line that says so. Qt's own translations for the user's
+// locale are loaded.
 class Application : public QApplication {
     Q_OBJECT
 
@@ -42,10 +48,14 @@ void RunHandler(Handler&& handler) {
     }
 }
 
-// Connects `signal` of `sender` to `handler`, which runs through RunHandler.
+// Connects `signal` of `sender` to `handler`, which runs through RunHandler. A queued handler runs on the
+// next turn of the event loop, after the code that emitted the signal has returned: an accessibility action
+// that presses a button gets its answer at once, even when the handler then runs a modal dialog.
 template <class Sender, class Signal, class Handler>
-void ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler handler) {
-    QObject::connect(sender, signal, context, [handler] { RunHandler(handler); });
+void ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler handler,
+                    Qt::ConnectionType type = Qt::AutoConnection) {
+    QObject::connect(
+        sender, signal, context, [handler] { RunHandler(handler); }, type);
 }
 
 // Whether the compositor, not the program, places windows (Wayland): a client there can neither place its

@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev qt6-wayland
-    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n libxcb1-dev
 )
 test_packages=(
     "${run_packages[@]}"
@@ -19,6 +19,7 @@ test_packages=(
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     locales
     g++-aarch64-linux-gnu qemu-user
+    dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
 
 case "${1:-test}" in

@@ -164,12 +164,16 @@ bool CaretBlinksIn(const e2e::XServer& server, const QRect& field) {
         5s);
 }
 
+// The colour dialog's title in Qt's own Russian translation: in a Russian locale the platform's dialogs speak
+// Russian like the rest of the program.
+const QString ColourDialogTitle = u"Выбор цвета"_s;
+
 // Chooses `colour` in the colour dialog that a click on the swatch at `swatch` opens, through its HTML
 // field, and confirms it; `opensAt` is the colour the dialog must show when it opens.
 void ChooseColour(const e2e::XServer& server, e2e::App& app, const QPoint& swatch, board::Color opensAt,
                   board::Color colour) {
     ClickAndPark(server, swatch);
-    const QString dialog = app.waitForWindow(u"Select Color"_s);
+    const QString dialog = app.waitForWindow(ColourDialogTitle);
     ASSERT_FALSE(dialog.isEmpty()) << "no colour dialog";
     // Its large preview shows the current colour. The dialog is looked up each time, in case the window
     // manager has only just placed it.
@@ -187,7 +191,7 @@ void ChooseColour(const e2e::XServer& server, e2e::App& app, const QPoint& swatc
     ASSERT_TRUE(shows(colour)) << "the typed colour did not show";
     // Enter presses the dialog's default button, OK.
     e2e::PressKeys(server, {u"Return"_s});
-    ASSERT_TRUE(e2e::WaitForWindowGone(server, u"Select Color"_s));
+    ASSERT_TRUE(e2e::WaitForWindowGone(server, ColourDialogTitle));
     EXPECT_TRUE(e2e::WaitFor([&] {
         return board::FromPixel(e2e::GrabScreen(server).pixel(swatch)) == colour;
     })) << "the swatch did not take the colour";

@@ -259,6 +259,64 @@ QRect ClientRect(const XServer& server, const QString& id) {
     return QRect(*left, *top, *width, *height);
 }
 
+QRect AnnouncedWorkArea(const XServer& server) {
+    const auto cardinals = [&server](const QString& property) {
+        QList<int> values;
+        const QString out = Run(server, {QStringLiteral("xprop"), QStringLiteral("-root"), property}).out;
+        const qsizetype equals = out.indexOf(QLatin1Char('='));
+        if (equals < 0) {
+            return values;
+        }
+        for (const QString& value : out.mid(equals + 1).split(QLatin1Char(','))) {
+            values.append(value.trimmed().toInt());
+        }
+        return values;
+    };
+    const QList<int> areas = cardinals(QStringLiteral("_NET_WORKAREA"));
+    const QList<int> desktop = cardinals(QStringLiteral("_NET_CURRENT_DESKTOP"));
+    qsizetype at = desktop.isEmpty() ? 0 : desktop.first() * 4;
+    if (at + 4 > areas.size()) {
+        at = 0;
+    }
+    if (areas.size() < at + 4) {
+        return {};
+    }
+    return QRect(areas.at(at), areas.at(at + 1), areas.at(at + 2), areas.at(at + 3));
+}
+
+bool WindowManagerRoundTrip(const XServer& server) {
+    const int desktops = Xdotool(server, {QStringLiteral("get_num_desktops")}).toInt();
+    const QString wanted = QString::number(desktops == 4 ? 5 : 4);
+    Xdotool(server, {QStringLiteral("set_num_desktops"), wanted});
+    return WaitFor([&] { return Xdotool(server, {QStringLiteral("get_num_desktops")}) == wanted; });
+}
+
+Panel::Panel(const XServer& server, int height, int width) {
+    process_.setProcessEnvironment(server.environment());
+    QStringList arguments{QString::number(height)};
+    if (width > 0) {
+        arguments.append(QString::number(width));
+    }
+    process_.start(QStringLiteral(KL_DOCK_PATH), arguments);
+    if (!process_.waitForStarted(10000)) {
+        return;
+    }
+    QByteArray said;
+    WaitFor([&] {
+        process_.waitForReadyRead(50);
+        said += process_.readAllStandardOutput();
+        return said.contains("ready\n") || process_.state() == QProcess::NotRunning;
+    });
+    ok_ = said.contains("ready\n");
+}
+
+Panel::~Panel() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
 QStringList FolderContents(const QString& folder) {
     QStringList found;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

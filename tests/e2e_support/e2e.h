@@ -90,6 +90,29 @@ bool WindowViewable(const XServer& server, const QString& id);
 // empty rectangle when the window is unknown.
 QRect ClientRect(const XServer& server, const QString& id);
 
+// The work area that the window manager announces (_NET_WORKAREA, current desktop); empty when there is none.
+QRect AnnouncedWorkArea(const XServer& server);
+// Returns once the window manager has handled every request and input event sent before the call: it is
+// asked to change the number of desktops, and that change is awaited.
+bool WindowManagerRoundTrip(const XServer& server);
+
+// A panel along the top of the screen that reserves `height` rows with _NET_WM_STRUT_PARTIAL, as a task bar
+// does, `width` pixels wide from the left edge (0: the whole screen). Gone on destruction.
+class Panel {
+public:
+    Panel(const XServer& server, int height, int width = 0);
+    ~Panel();
+    Panel(const Panel&) = delete;
+    Panel& operator=(const Panel&) = delete;
+
+    // Whether the panel is up.
+    bool ok() const { return ok_; }
+
+private:
+    QProcess process_;
+    bool ok_ = false;
+};
+
 // Every file and folder below `folder`, hidden ones included, sorted.
 QStringList FolderContents(const QString& folder);
 

@@ -6,6 +6,7 @@
 #include "platform/application.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
+#include "platform/window_manager.h"
 #include "tests/main/board_rule.h"
 #include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
@@ -24,12 +25,14 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <qpa/qplatformbackingstore.h>
+#include <qpa/qplatformscreen.h>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +68,18 @@ void SetWorkArea(const QRect& workArea) {
     QWindowSystemInterface::handleScreenGeometryChange(screen, screen->geometry(), workArea);
     QWindowSystemInterface::flushWindowSystemEvents();
 }
+
+// A second monitor, as the window system reports one.
+class SecondScreen : public QPlatformScreen {
+public:
+    explicit SecondScreen(const QRect& geometry) : geometry_(geometry) {}
+    QRect geometry() const override { return geometry_; }
+    int depth() const override { return 32; }
+    QImage::Format format() const override { return QImage::Format_RGB32; }
+
+private:
+    QRect geometry_;
+};
 
 // The windows as start-up creates them, on a clock that only the test moves; the main window shown and
 // active, all events of its first show handled.
@@ -132,10 +147,21 @@ public:
         QCoreApplication::sendEvent(countdown, &event);
     }
 
-    // Runs `action` from inside the next modal loop, as the user acting in an open dialog.
-    void WhileModal(std::function<void(QWidget* dialog)> action) {
+    // Runs `action` from inside the next modal loop, as the user acting in an open dialog. The toolbar's
+    // handlers are queued, so the dialog comes a turn of the event loop after the click: the action waits
+    // for it, a few hundred turns at most, so that a dialog which never comes leaves nothing behind.
+    void WhileModal(std::function<void(QWidget* dialog)> action, int turnsLeft = 500) {
         QMetaObject::invokeMethod(
-            form.get(), [action = std::move(action)] { action(QApplication::activeModalWidget()); },
+            form.get(),
+            [this, action = std::move(action), turnsLeft]() mutable {
+                if (QWidget* modal = QApplication::activeModalWidget()) {
+                    action(modal);
+                } else if (turnsLeft > 0) {
+                    WhileModal(std::move(action), turnsLeft - 1);
+                } else {
+                    ADD_FAILURE() << "no modal dialog came";
+                }
+            },
             Qt::QueuedConnection);
     }
 
@@ -474,6 +500,41 @@ TEST_F(MainWindowTest, windowFollowsTheWorkArea) {
     Key(Qt::Key_Space);
     SetWorkArea(QRect(100, 0, screen.width() - 100, screen.height()));
     EXPECT_EQ(form->geometry(), QRect(100, 0, screen.width() - 100, screen.height()));
+}
+
+TEST_F(MainWindowTest, windowFollowsThePrimaryScreenToAnotherMonitorAndBack) {
+    QPlatformScreen* first = QGuiApplication::primaryScreen()->handle();
+    const QRect firstArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect secondArea(firstArea.right() + 1, 0, 800, 600);
+    auto* second = new SecondScreen(secondArea);
+    QWindowSystemInterface::handleScreenAdded(second);
+
+    QWindowSystemInterface::handlePrimaryScreenChanged(second);
+    EXPECT_EQ(form->geometry(), secondArea);
+    QWindowSystemInterface::handlePrimaryScreenChanged(first);
+    EXPECT_EQ(form->geometry(), firstArea);
+    // A task bar on the first monitor again, after it has been the primary one twice.
+    const QRect workArea = firstArea.adjusted(0, 0, 0, -40);
+    SetWorkArea(workArea);
+    EXPECT_EQ(form->geometry(), workArea);
+    QWindowSystemInterface::handleScreenRemoved(second);
+}
+
+TEST_F(MainWindowTest, eachScreenIsWatchedOnceHoweverOftenItBecomesThePrimaryOne) {
+    QPlatformScreen* first = QGuiApplication::primaryScreen()->handle();
+    const QRect firstArea = QGuiApplication::primaryScreen()->availableGeometry();
+    auto* second = new SecondScreen(QRect(firstArea.right() + 1, 0, 800, 600));
+    QWindowSystemInterface::handleScreenAdded(second);
+    platform::WorkAreaWatcher watcher;
+    QWindowSystemInterface::handlePrimaryScreenChanged(second);
+    QWindowSystemInterface::handlePrimaryScreenChanged(first);
+    QWindowSystemInterface::handlePrimaryScreenChanged(second);
+    QWindowSystemInterface::handlePrimaryScreenChanged(first);
+
+    QSignalSpy changed(&watcher, &platform::WorkAreaWatcher::Changed);
+    SetWorkArea(firstArea.adjusted(0, 40, 0, 0));
+    EXPECT_EQ(changed.count(), 1);
+    QWindowSystemInterface::handleScreenRemoved(second);
 }
 
 TEST_F(MainWindowTest, workAreaSetBeforeTheFirstShowHoldsFromThere) {

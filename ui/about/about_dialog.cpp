@@ -3,6 +3,7 @@
 
 #include "ui/about/about_dialog.h"
 
+#include "platform/window_manager.h"
 #include "ui/about/key_preview.h"
 
 #include <QCloseEvent>
@@ -58,6 +59,8 @@ TForm3::TForm3(QWidget* parent)
     setWindowTitle(QStringLiteral("О программе"));
     setFixedSize(px(251), px(114));
     move(px(307), px(218));
+    // No minimising or maximising, whatever the window manager would offer a dialog.
+    platform::AskWindowManager(this, platform::WindowKind::Dialog);
     setFont(pixelFont(
         {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")},
         QFont::SansSerif, px(11)));
@@ -108,6 +111,7 @@ TForm3::TForm3(QWidget* parent)
 TForm3::~TForm3() = default;
 
 int TForm3::ShowModal() {
+    platform::PlaceOnScreenOf(this, parentWidget());
     return exec();
 }
 

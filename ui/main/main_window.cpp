@@ -10,6 +10,7 @@
 #include "platform/keys.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
+#include "platform/window_manager.h"
 #include "resources/images.h"
 #include "ui/about/about_dialog.h"
 #include "ui/settings/settings_dialog.h"
@@ -17,9 +18,9 @@
 
 #include <exception>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QShowEvent>
 #include <QString>
 #include <QToolButton>
@@ -60,19 +61,25 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
     // Every handler runs through RunHandler: an error it raises is shown before it reaches Qt's frames.
     using platform::ConnectHandler;
-    ConnectHandler(ui->ToolButton1, &QToolButton::clicked, this,
-                   [this] { ToolButton1Click(ui->ToolButton1); });
-    ConnectHandler(ui->ToolButton2, &QToolButton::clicked, this,
-                   [this] { ToolButton2Click(ui->ToolButton2); });
-    ConnectHandler(ui->ToolButton3, &QToolButton::clicked, this,
-                   [this] { ToolButton3Click(ui->ToolButton3); });
-    ConnectHandler(ui->ToolButton5, &QToolButton::clicked, this,
-                   [this] { ToolButton5Click(ui->ToolButton5); });
+    // The toolbar's handlers are queued: a press through the accessibility interface is answered before the
+    // handler opens its modal dialog.
+    ConnectHandler(
+        ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(ui->ToolButton1); },
+        Qt::QueuedConnection);
+    ConnectHandler(
+        ui->ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(ui->ToolButton2); },
+        Qt::QueuedConnection);
+    ConnectHandler(
+        ui->ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(ui->ToolButton3); },
+        Qt::QueuedConnection);
+    ConnectHandler(
+        ui->ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(ui->ToolButton5); },
+        Qt::QueuedConnection);
     ConnectHandler(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
     ConnectHandler(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
 
-    FollowWorkArea(QGuiApplication::primaryScreen());
-    connect(qApp, &QGuiApplication::primaryScreenChanged, this, &TForm1::FollowWorkArea);
+    platform::AskWindowManager(this, platform::WindowKind::Fixed);
+    FollowWorkArea();
 
     try {
         FormCreate(this);
@@ -166,6 +173,17 @@ void TForm1::showEvent(QShowEvent* event) {
     activateWindow();
 }
 
+bool TForm1::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A window manager that moves or resizes the window all the same (or a screen change that does) is
+    // answered by putting it back on the work area.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous() &&
+        !platform::CompositorPlacesWindows() && geometry() != platform::WorkArea()) {
+        AlignToWorkArea();
+    }
+    return handled;
+}
+
 void TForm1::keyPressEvent(QKeyEvent* event) {
     std::uint16_t key = platform::VirtualKeyOf(*event);
     platform::RunHandler([&] { FormKeyDown(this, key, event->modifiers()); });
@@ -199,19 +217,12 @@ void TForm1::AlignToWorkArea() {
         setWindowState(windowState() | Qt::WindowMaximized);
         return;
     }
-    setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    setGeometry(platform::WorkArea());
 }
 
-void TForm1::FollowWorkArea(QScreen* screen) {
-    if (screen == nullptr) {
-        return;
-    }
-    connect(screen, &QScreen::availableGeometryChanged, this, [this, screen] {
-        if (screen == QGuiApplication::primaryScreen()) {
-            AlignToWorkArea();
-        }
-    });
-    AlignToWorkArea();
+void TForm1::FollowWorkArea() {
+    auto* watcher = new platform::WorkAreaWatcher(this);
+    connect(watcher, &platform::WorkAreaWatcher::Changed, this, &TForm1::AlignToWorkArea);
 }
 
 } // namespace Main

@@ -54,6 +54,7 @@ public:
     void imPaint(QObject* Sender);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -61,7 +62,8 @@ private:
     void Start();
     void Stop();
     void AlignToWorkArea();
-    void FollowWorkArea(QScreen* screen);
+    // Aligns the window to the work area whenever the work area may have changed.
+    void FollowWorkArea();
 
     std::unique_ptr<Ui::TForm1> ui;
 };

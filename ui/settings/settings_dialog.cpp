@@ -5,6 +5,7 @@
 
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "platform/window_manager.h"
 #include "ui/settings/controls.h"
 
 #include <initializer_list>
@@ -108,6 +109,8 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     setFont(d.Font(11));
     setFixedSize(d.Scaled(467), d.Scaled(261));
     move(170, 130);
+    // No minimising or maximising, whatever the window manager would offer a dialog.
+    platform::AskWindowManager(this, platform::WindowKind::Dialog);
 
     Panel1 = d.Place(new BevelPanel(this), "Panel1", 0, 216, 467, 45);
     Button1 = d.Place(new QPushButton(QStringLiteral("Ok"), Panel1), "Button1", 8, 8, 105, 25);
@@ -146,6 +149,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
     // Qt's own dialog, the same on every desktop.
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
+    platform::AskWindowManager(ColorDialog1, platform::WindowKind::ResizableDialog);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
     Label3->setColor(board::clSwatchGreen);
@@ -191,6 +195,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
 TForm2::~TForm2() = default;
 
 int TForm2::ShowModal() {
+    platform::PlaceOnScreenOf(this, parentWidget());
     return exec();
 }
 

@@ -1,0 +1,115 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QString>
+#include <QTranslator>
+#include <QtGlobal>
+
+namespace platform {
+
+namespace {
+
+// A message of Qt's, kept until the platform is up. The file, function and category names that a message's
+// context points to are string literals, so that keeping the pointers is safe.
+struct HeldMessage {
+    QtMsgType type;
+    const char* file;
+    int line;
+    const char* function;
+    const char* category;
+    QString text;
+};
+
+struct Held {
+    QtMessageHandler previous = nullptr;
+    std::vector<HeldMessage> messages;
+    QByteArray failureLine;
+};
+
+Held& held() {
+    static Held state;
+    return state;
+}
+
+void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        // Only the platform's start can end the process this early, and the user is told why in one line;
+        // Qt's own explanation (reinstalling) would mislead. No abort, so no core dump either.
+        std::fputs(held().failureLine.constData(), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    held().messages.push_back({type, context.file, context.line, context.function, context.category, text});
+}
+
+} // namespace
+
+int& ReadySession(int& argc) {
+    // "disabled:" names no transport that libdbus knows, so a connection to the session bus fails at once,
+    // without launching a bus; a bus that is given is used as before.
+    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
+    }
+    held().failureLine = NoDesktopSessionLine(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    held().previous = qInstallMessageHandler(HoldBack);
+    return argc;
+}
+
+void SessionStarted() {
+    Held& state = held();
+    if (state.previous == nullptr) {
+        return;
+    }
+    qInstallMessageHandler(state.previous);
+    for (const HeldMessage& message : state.messages) {
+        state.previous(message.type,
+                       QMessageLogContext(message.file, message.line, message.function, message.category),
+                       message.text);
+    }
+    state.messages.clear();
+    state.previous = nullptr;
+}
+
+QByteArray NoDesktopSessionLine(const char* waylandDisplay, const char* x11Display) {
+    const auto given = [](const char* value) { return value != nullptr && *value != '\0'; };
+    QString tried;
+    if (given(waylandDisplay)) {
+        tried = QStringLiteral("WAYLAND_DISPLAY=%1").arg(QString::fromLocal8Bit(waylandDisplay));
+    }
+    if (given(x11Display)) {
+        if (!tried.isEmpty()) {
+            tried += QStringLiteral(", ");
+        }
+        tried += QStringLiteral("DISPLAY=%1").arg(QString::fromLocal8Bit(x11Display));
+    }
+    const QString line =
+        tried.isEmpty()
+            ? QStringLiteral("Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                             "не задан: нет ни DISPLAY, ни WAYLAND_DISPLAY")
+            : QStringLiteral("Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                             "не отвечает: %1")
+                  .arg(tried);
+    return line.toUtf8();
+}
+
+void LoadQtTranslations(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace platform
