@@ -4,17 +4,16 @@
 #include "board/color.h"
 #include "board/raster_canvas.h"
 #include "platform/paint_box.h"
+#include "tests/support/shown_pixels.h"
 
 #include <cstdint>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVector>
 #include <QWidget>
-#include <qpa/qplatformbackingstore.h>
 
 #include <gtest/gtest.h>
 
@@ -33,7 +32,7 @@ protected:
         layout->addWidget(box);
         window.setGeometry(40, 30, 200, 120);
         QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
-            clips.append(box->Canvas().Clip());
+            clips.append(box->Clip());
             Fill(paintColor);
         });
         window.show();
@@ -43,20 +42,13 @@ protected:
 
     // Covers the whole paint area with one colour (the canvas' clip still applies).
     void Fill(board::Color color) {
-        board::RasterCanvas& canvas = box->Canvas();
+        board::Canvas& canvas = box->Canvas();
         canvas.SetPenColor(color);
         canvas.SetBrushColor(color);
         canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
     }
 
-    // The paint box as the window's backing store holds it, which is what the platform puts on the screen; in
-    // device pixels.
-    QImage OnScreen() {
-        const qreal ratio = box->devicePixelRatioF();
-        const QPoint topLeft = box->mapTo(&window, QPoint(0, 0)) * ratio;
-        return window.backingStore()->handle()->toImage().copy(
-            QRect(topLeft, QSize(box->Width(), box->Height())));
-    }
+    QImage OnScreen() const { return testing_support::ShownPixels(*box); }
 
     static board::Color At(const QImage& image, int x, int y) { return board::FromPixel(image.pixel(x, y)); }
 
@@ -80,7 +72,7 @@ TEST_F(PaintBoxTest, firstShowPaintsTheWholeAreaInDevicePixels) {
 TEST_F(PaintBoxTest, drawingOutsideAPaintReachesTheScreenAtOnceWithoutPaint) {
     clips.clear();
     // A one-pixel ring: each of its lines must be exactly one screen pixel wide.
-    board::RasterCanvas& canvas = box->Canvas();
+    board::Canvas& canvas = box->Canvas();
     canvas.SetPenColor(kRed);
     canvas.SetBrushColor(kGreen);
     canvas.Rectangle(10, 10, 20, 20);
@@ -92,7 +84,7 @@ TEST_F(PaintBoxTest, drawingOutsideAPaintReachesTheScreenAtOnceWithoutPaint) {
     EXPECT_EQ(At(screen, 19, 15), kRed);
     EXPECT_EQ(At(screen, 11, 11), kGreen);
     EXPECT_EQ(At(screen, 20, 15), kGreen);
-    EXPECT_EQ(box->Buffer().pixel(10, 15), board::ToPixel(kRed));
+    EXPECT_EQ(At(screen, 10, 15), kRed);
 }
 
 TEST_F(PaintBoxTest, repaintRequestPaintsEachRequestedRectangleAlone) {
@@ -136,11 +128,12 @@ TEST_F(PaintBoxTest, boundsSetByCodeAreTakenBackByTheLayoutAtOnce) {
     EXPECT_EQ(box->geometry(), QRect(3, 3, 194, 114));
 }
 
-TEST_F(PaintBoxTest, canvasFollowsTheBufferWhenACopyOfItIsHeld) {
-    const QImage before = box->Buffer();
+TEST_F(PaintBoxTest, canvasFollowsTheWindowsPixelsWhenACopyOfThemIsHeld) {
+    const QImage before = OnScreen();
     Fill(kRed);
-    EXPECT_EQ(board::FromPixel(before.pixel(0, 0)), kGreen);
-    EXPECT_EQ(board::FromPixel(box->Buffer().pixel(0, 0)), kRed);
+    box->Flush();
+    EXPECT_EQ(At(before, 0, 0), kGreen);
+    EXPECT_EQ(At(OnScreen(), 0, 0), kRed);
 }
 
 } // namespace
