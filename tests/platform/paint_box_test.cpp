@@ -2,14 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "board/color.h"
+#include "board/draw_pole.h"
 #include "board/raster_canvas.h"
 #include "platform/paint_box.h"
 #include "tests/support/shown_pixels.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVector>
@@ -33,7 +39,11 @@ protected:
         window.setGeometry(40, 30, 200, 120);
         QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
             clips.append(box->Clip());
-            Fill(paintColor);
+            if (paintBoard) {
+                board::DrawPole(box->Canvas(), kRed, kGreen, 7, 5);
+            } else {
+                Fill(paintColor);
+            }
         });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -56,6 +66,8 @@ protected:
     platform::PaintBox* box = nullptr;
     QVector<board::PixelRect> clips;
     board::Color paintColor = kGreen;
+    // The Paint handler draws a board of 7 x 5 cells in place of paintColor.
+    bool paintBoard = false;
 };
 
 TEST_F(PaintBoxTest, firstShowPaintsTheWholeAreaInDevicePixels) {
@@ -134,6 +146,65 @@ TEST_F(PaintBoxTest, canvasFollowsTheWindowsPixelsWhenACopyOfThemIsHeld) {
     box->Flush();
     EXPECT_EQ(At(before, 0, 0), kGreen);
     EXPECT_EQ(At(OnScreen(), 0, 0), kRed);
+}
+
+} // namespace
+
+namespace {
+
+// Where the box is painted into something other than its window's backing store (a grab, a print, a
+// picture), or into an image the canvas cannot write, the box must come out as its window shows it.
+TEST_F(PaintBoxTest, paintingIntoOtherDevicesShowsTheSameBoard) {
+    paintBoard = true;
+    const qreal ratio = box->devicePixelRatioF();
+    const QPoint offset(5, 7);
+    // Renders the box at `offset` into an image of this format, through the device that `render` makes.
+    using Render = std::function<void(QImage&)>;
+    const auto intoImage = [&](QImage& image) { box->render(&image, offset); };
+    const auto intoPixmap = [&](QImage& image) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        box->render(&pixmap, offset);
+        image = pixmap.toImage().convertToFormat(image.format());
+    };
+    const auto throughPicture = [&](QImage& image) {
+        QPicture picture;
+        box->render(&picture, offset);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+    };
+    struct Row {
+        const char* name;
+        QImage::Format format;
+        Render render;
+    };
+    const std::vector<Row> rows = {
+        {"32-bit image, written in place", QImage::Format_ARGB32_Premultiplied, intoImage},
+        {"16-bit image", QImage::Format_RGB16, intoImage},
+        {"pixmap", QImage::Format_RGB32, intoPixmap},
+        {"picture", QImage::Format_RGB32, throughPicture},
+    };
+
+    board::RasterCanvas reference(box->Width(), box->Height());
+    board::DrawPoleByRectangles(reference, kRed, kGreen, 7, 5);
+    constexpr board::Color kBlue = 0x00FF0000;
+    const QRect area(offset * ratio, QSize(box->Width(), box->Height()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage image(area.right() + 9, area.bottom() + 9, row.format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(Qt::blue));
+        row.render(image);
+        const QImage rendered = image.convertToFormat(QImage::Format_RGB32);
+        int wrong = 0;
+        for (int y = 0; y < rendered.height(); ++y) {
+            for (int x = 0; x < rendered.width(); ++x) {
+                const board::Color expected =
+                    area.contains(x, y) ? reference.ColorAt(x - area.left(), y - area.top()) : kBlue;
+                wrong += At(rendered, x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace
