@@ -245,12 +245,9 @@ bool PaintBox::AimAtDevice(QPainter& painter, Target& target) const {
 }
 
 board::PixelRect PaintBox::DeviceRect(const QRect& logical, const QRect& writable) const {
+    // Scaled as Qt scales the region it prepares and presents, so that the two agree at any ratio.
     const qreal ratio = devicePixelRatioF();
-    const QRect device(QPoint(static_cast<int>(std::floor(logical.left() * ratio)),
-                              static_cast<int>(std::floor(logical.top() * ratio))),
-                       QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) - 1,
-                              static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) - 1));
-    const QRect clipped = device & writable;
+    const QRect clipped = QTransform::fromScale(ratio, ratio).mapRect(logical) & writable;
     if (clipped.isEmpty()) {
         return {};
     }

@@ -17,7 +17,6 @@
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_dialog.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -33,6 +32,7 @@
 #include <QSize>
 #include <QString>
 #include <QTest>
+#include <QTransform>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -218,11 +218,7 @@ public:
     // The repaint's board inside `logical` (paint box coordinates), the earlier pixels around it.
     void ExpectRepaintOf(const QRect& logical) {
         const qreal ratio = form->im->devicePixelRatioF();
-        const QRect device = QRect(QPoint(static_cast<int>(std::floor(logical.left() * ratio)),
-                                          static_cast<int>(std::floor(logical.top() * ratio))),
-                                   QPoint(static_cast<int>(std::ceil((logical.right() + 1) * ratio)) - 1,
-                                          static_cast<int>(std::ceil((logical.bottom() + 1) * ratio)) - 1)) &
-                             expected.rect();
+        const QRect device = QTransform::fromScale(ratio, ratio).mapRect(logical) & expected.rect();
         const QImage repaint = Redrawn(form->Board.MinCellSize, form->Board.MinCellSize);
         for (int y = device.top(); y <= device.bottom(); ++y) {
             std::memcpy(expected.scanLine(y) + device.left() * 4,
