@@ -3,6 +3,7 @@
 
 #include "platform/paint_box.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -18,66 +19,69 @@
 namespace platform {
 
 // The canvas outside a paint. Nothing may write the window's pixels then (the platform may still be reading
-// them for the last frame), so it keeps the operations for the next paint, which writes them in place. Its
-// pen and brush are those of the box's one canvas, so that drawing inside and outside paints shares them.
+// them for the last frame), so it keeps the operations for the paints that follow, which write them in place.
+// Its pen and brush are those of the box's one canvas, so that drawing inside and outside paints shares them.
 //
-// The list stays short: an operation that covers the whole area (a board, a rectangle over everything)
-// replaces all before it, and a paint over the whole box on the screen empties it.
+// A paint of part of the box writes the kept drawing there only, under what its Paint handler draws; the
+// rest waits for later paints. Drawing kept after such a paint starts a new segment, so that no paint writes
+// older drawing over a Paint handler's newer pixels. The list stays short: an operation that covers the
+// whole area (a board, a rectangle over everything) replaces all before it, and a segment is dropped once
+// paints on the screen have covered the whole box.
 class PaintBox::Recorder final : public board::Canvas {
 public:
     explicit Recorder(board::RasterCanvas& state) : state_(state) {}
 
     void SetPenColor(board::Color color) override {
-        Begin();
+        Record({Kind::Pen, color});
         state_.SetPenColor(color);
-        ops_.push_back({Kind::Pen, color});
     }
     void SetBrushColor(board::Color color) override {
-        Begin();
+        Record({Kind::Brush, color});
         state_.SetBrushColor(color);
-        ops_.push_back({Kind::Brush, color});
     }
     void Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) override {
         if (std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= Width() &&
             std::max(y1, y2) >= Height()) {
-            ops_.clear();
+            segments_.clear();
         }
-        Begin();
-        ops_.push_back({Kind::Rectangle, 0, 0, x1, y1, x2, y2});
+        Record({Kind::Rectangle, 0, 0, x1, y1, x2, y2});
     }
     bool FillBoard(board::Color first, board::Color second, std::int32_t cellWidth,
                    std::int32_t cellHeight) override {
         // A board paints every pixel and leaves pen and brush as its passes do, whatever came before.
-        ops_.clear();
+        segments_.clear();
+        segments_.push_back({{{Kind::Board, first, second, cellWidth, cellHeight, 0, 0}}, {}});
         // The state canvas is clipped to nothing: this only moves its pen and brush.
         state_.FillBoard(first, second, cellWidth, cellHeight);
-        ops_.push_back({Kind::Board, first, second, cellWidth, cellHeight, 0, 0});
         return true;
     }
     std::int32_t Width() const override { return state_.Width(); }
     std::int32_t Height() const override { return state_.Height(); }
 
-    bool Empty() const { return ops_.empty(); }
-    void Clear() { ops_.clear(); }
+    bool Empty() const { return segments_.empty(); }
+    void Clear() { segments_.clear(); }
 
-    void Replay(board::RasterCanvas& target) const {
-        for (const Op& op : ops_) {
-            switch (op.kind) {
-            case Kind::Pen:
-                target.SetPenColor(op.first);
-                break;
-            case Kind::Brush:
-                target.SetBrushColor(op.first);
-                break;
-            case Kind::Rectangle:
-                target.Rectangle(op.x1, op.y1, op.x2, op.y2);
-                break;
-            case Kind::Board:
-                target.FillBoard(op.first, op.second, static_cast<std::int32_t>(op.x1),
-                                 static_cast<std::int32_t>(op.y1));
-                break;
+    // Writes the kept drawing into `region` of the box (logical pixels) through `target`, clipped per
+    // rectangle by `clip`. On the screen, what a segment has written once stays there: it is written only
+    // where it has not been yet, and forgotten once it has covered `box`. Elsewhere (a grab, a print) all of
+    // it is written into the whole region.
+    template <typename Clip>
+    void Replay(board::RasterCanvas& target, const QRegion& region, const QRect& box, bool onScreen,
+                Clip clip) {
+        for (Segment& segment : segments_) {
+            const QRegion todo = onScreen ? region - segment.written : region;
+            for (const QRect& rect : todo) {
+                target.SetClip(clip(rect));
+                for (const Op& op : segment.ops) {
+                    Apply(op, target);
+                }
+            }
+            if (onScreen) {
+                segment.written += region;
             }
         }
+        std::erase_if(segments_,
+                      [&box](const Segment& segment) { return (QRegion(box) - segment.written).isEmpty(); });
     }
 
 private:
@@ -91,17 +95,40 @@ private:
         std::int64_t x2 = 0;
         std::int64_t y2 = 0;
     };
+    struct Segment {
+        std::vector<Op> ops;
+        // Where paints on the screen have written it already.
+        QRegion written;
+    };
 
-    // A list starts from the pen and brush of its time: the paint that replays it may find others.
-    void Begin() {
-        if (ops_.empty()) {
-            ops_.push_back({Kind::Pen, state_.PenColor()});
-            ops_.push_back({Kind::Brush, state_.BrushColor()});
+    // A segment starts from the pen and brush of its time: the paint that writes it may find others.
+    void Record(const Op& op) {
+        if (segments_.empty() || !segments_.back().written.isEmpty()) {
+            segments_.push_back({{{Kind::Pen, state_.PenColor()}, {Kind::Brush, state_.BrushColor()}}, {}});
+        }
+        segments_.back().ops.push_back(op);
+    }
+
+    static void Apply(const Op& op, board::RasterCanvas& target) {
+        switch (op.kind) {
+        case Kind::Pen:
+            target.SetPenColor(op.first);
+            break;
+        case Kind::Brush:
+            target.SetBrushColor(op.first);
+            break;
+        case Kind::Rectangle:
+            target.Rectangle(op.x1, op.y1, op.x2, op.y2);
+            break;
+        case Kind::Board:
+            target.FillBoard(op.first, op.second, static_cast<std::int32_t>(op.x1),
+                             static_cast<std::int32_t>(op.y1));
+            break;
         }
     }
 
     board::RasterCanvas& state_;
-    std::vector<Op> ops_;
+    std::vector<Segment> segments_;
 };
 
 PaintBox::PaintBox(QWidget* parent)
@@ -261,13 +288,8 @@ void PaintBox::Draw(const QRegion& region, const QRegion& asked, const Target& t
     const board::Color brush = canvas_.BrushColor();
     canvas_.Retarget(target.pixels, Width(), Height(), target.stride);
     if (!recorder_->Empty()) {
-        for (const QRect& rect : region) {
-            canvas_.SetClip(DeviceRect(rect, target.writable));
-            recorder_->Replay(canvas_);
-        }
-        if (onScreen && (QRegion(rect()) - region).isEmpty()) {
-            recorder_->Clear();
-        }
+        recorder_->Replay(canvas_, region, rect(), onScreen,
+                          [&](const QRect& part) { return DeviceRect(part, target.writable); });
         canvas_.SetPenColor(pen);
         canvas_.SetBrushColor(brush);
     }

@@ -123,6 +123,26 @@ TEST_F(PaintBoxTest, repaintRequestPaintsEachRequestedRectangleAlone) {
     EXPECT_EQ(At(screen, 0, 0), kGreen);
 }
 
+TEST_F(PaintBoxTest, drawingKeptOutsideAPaintNeverCoversWhatALaterPaintDrew) {
+    constexpr board::Color kBlue = 0x00FF0000;
+    // Drawn outside a paint and not flushed: the screen keeps its pixels for now.
+    Fill(kRed);
+    paintColor = kBlue;
+    const QRect part(20, 10, 30, 20);
+    box->update(part);
+    QCoreApplication::sendPostedEvents();
+    const qreal ratio = box->devicePixelRatioF();
+    const QPoint inside = (part.topLeft() + QPoint(5, 5)) * ratio;
+    const QPoint outside = QPoint(100, 60) * ratio;
+    EXPECT_EQ(At(OnScreen(), inside.x(), inside.y()), kBlue);
+    EXPECT_EQ(At(OnScreen(), outside.x(), outside.y()), kGreen);
+
+    // The flush shows the kept drawing everywhere else; the repaint drew over it in its part, and stays.
+    box->Flush();
+    EXPECT_EQ(At(OnScreen(), inside.x(), inside.y()), kBlue);
+    EXPECT_EQ(At(OnScreen(), outside.x(), outside.y()), kRed);
+}
+
 TEST_F(PaintBoxTest, resizeRepaintsTheNewArea) {
     clips.clear();
     window.resize(300, 90);
