@@ -181,6 +181,9 @@ void PaintBox::SetBounds(const QRect& bounds) {
 void PaintBox::paintEvent(QPaintEvent* event) {
     FitCanvas();
     QPainter painter(this);
+    if (!painter.isActive()) {
+        return;
+    }
     // The painter's device is the widget; its engine's is where the pixels go.
     const QPaintDevice* device = painter.paintEngine()->paintDevice();
     const bool onScreen = backingStore() != nullptr && device == backingStore()->paintDevice();
