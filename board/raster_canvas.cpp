@@ -115,6 +115,17 @@ RasterCanvas::RasterCanvas(Pixel* pixels, std::int32_t width, std::int32_t heigh
     : wrapped_(pixels), width_(std::max(width, 0)), height_(std::max(height, 0)),
       stride_(stridePixels), clip_{0, 0, width_, height_} {}
 
+void RasterCanvas::Retarget(Pixel* pixels, std::int32_t width, std::int32_t height,
+                            std::ptrdiff_t stridePixels) {
+    owned_ = {};
+    owns_ = false;
+    wrapped_ = pixels;
+    width_ = std::max(width, 0);
+    height_ = std::max(height, 0);
+    stride_ = stridePixels;
+    ResetClip();
+}
+
 void RasterCanvas::SetPenColor(Color color) {
     pen_ = ToPixel(color);
 }

@@ -43,6 +43,15 @@ public:
     // the rectangle passes leave; always returns true.
     bool FillBoard(Color first, Color second, std::int32_t cellWidth, std::int32_t cellHeight) override;
 
+    // Points the canvas at other memory that it does not own, `width` x `height` pixels with rows
+    // `stridePixels` apart, and clips it to the whole new area. Pen, brush and the working storage of
+    // FillBoard stay, so that a canvas moved from frame to frame keeps its state and does not allocate. With
+    // `pixels` null the canvas keeps only its size and state: clip it to nothing before drawing.
+    void Retarget(Pixel* pixels, std::int32_t width, std::int32_t height, std::ptrdiff_t stridePixels);
+
+    Color PenColor() const { return FromPixel(pen_); }
+    Color BrushColor() const { return FromPixel(brush_); }
+
     // Limits all drawing to `clip` (intersected with the paint area) until the next SetClip or ResetClip.
     void SetClip(PixelRect clip);
     void ResetClip();

@@ -3,21 +3,28 @@
 
 #pragma once
 
+#include "board/canvas.h"
 #include "board/raster_canvas.h"
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
 
+class QPainter;
+
 namespace platform {
 
-// A paint area with a back buffer in device pixels, drawn through a board canvas that writes the buffer in
-// place. Drawing outside a paint reaches the screen with Flush(), at once and without a Paint signal; a
-// repaint that the platform asks for (first show, a change of size) emits Paint once per rectangle of the
-// region it wants, with the canvas clipped to that rectangle.
+// A paint area drawn in device pixels straight into the memory the window is presented from: during a paint
+// the canvas writes the window's backing store in place, so a frame is written once and never copied.
+//
+// Drawing outside a paint is kept (as a short list of canvas operations, not pixels) and written at the next
+// paint; Flush() runs that paint and puts it on the screen at once, without a Paint signal. A repaint that
+// the platform asks for (first show, a change of size, an uncovered part) emits Paint once per rectangle of
+// the region it wants, with the canvas clipped to that rectangle. Pixels are only ever written inside Qt's
+// paint of the window, so the platform never presents a half-written frame.
 class PaintBox : public QWidget {
     Q_OBJECT
 
@@ -25,15 +32,19 @@ public:
     explicit PaintBox(QWidget* parent = nullptr);
     ~PaintBox() override;
 
-    // The canvas over the back buffer; clipped while a Paint handler runs.
-    board::RasterCanvas& Canvas();
-    // Puts the back buffer on the screen now. Inside a Paint handler it does nothing: the paint shows it.
+    // The canvas to draw on: while a Paint handler runs, the window's own pixels clipped to the rectangle
+    // being painted; otherwise a canvas that keeps the drawing for the next paint.
+    board::Canvas& Canvas();
+    // What the canvas may touch, in device pixels of the box: the rectangle of the running Paint, else the
+    // whole area.
+    board::PixelRect Clip() const;
+    // Puts everything drawn outside a paint on the screen now. Inside a Paint handler it does nothing: the
+    // paint shows it.
     void Flush();
 
     // Size of the paint area in device pixels: one pixel of the canvas is one pixel of the screen.
-    std::int32_t Width() const { return buffer_.width(); }
-    std::int32_t Height() const { return buffer_.height(); }
-    const QImage& Buffer() const { return buffer_; }
+    std::int32_t Width() const;
+    std::int32_t Height() const;
 
     // Sets the box's bounds (logical pixels, in its parent); a parent with a layout puts it back in its place
     // at once.
@@ -47,12 +58,27 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void FitBuffer();
-    board::PixelRect DeviceRect(const QRect& logical) const;
+    class Recorder;
+    // Pixels of the box that a paint writes: a pointer to its top-left device pixel, the row stride, and the
+    // part of the box that the paint may touch.
+    struct Target {
+        board::Pixel* pixels = nullptr;
+        std::ptrdiff_t stride = 0;
+        QRect writable;
+    };
 
-    QImage buffer_;
-    std::optional<board::RasterCanvas> canvas_;
-    const uchar* wrapped_ = nullptr;
+    QSize DeviceSize() const;
+    void FitCanvas();
+    bool AimAtDevice(QPainter& painter, Target& target) const;
+    board::PixelRect DeviceRect(const QRect& logical, const QRect& writable) const;
+    void Draw(const QRegion& region, const QRegion& asked, const Target& target, bool onScreen);
+
+    // The one canvas of the box. Its pen and brush outlive every paint; it points at pixels only during one.
+    board::RasterCanvas canvas_;
+    std::unique_ptr<Recorder> recorder_;
+    // Used only where the window's pixels cannot be written in place (a backing store that is no 32-bit
+    // image, a scaled or fractional placement): then it holds the box's pixels, as a back buffer would.
+    QImage fallback_;
     // The part of the running paint event that Flush asked for; the rest the platform asked for.
     QRegion flushing_;
     bool painting_ = false;

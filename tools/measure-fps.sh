@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Клетник developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Frames per second, CPU per second and per frame, and peak resident memory of the program while it animates
-# under Xvfb with the default settings, beside a window that only flips between two precomputed full-window
-# images every 10 ms, measured the same way in the same run.
+# Frames per second, CPU per second and per frame (of the process, and with the X server's CPU added), and
+# peak resident memory of the program while it animates under Xvfb with the default settings, beside a window
+# that only presents one of two ready-made full-window images every 10 ms, measured the same way on the same
+# server. The two are started alternately, `runs` times each, and the medians are compared, so that load from
+# elsewhere on the machine falls on both alike.
 #
 # Frames are counted from outside: bench/main/frame_counter watches one row of Xvfb's frame buffer and counts
 # its changes, so the program runs unchanged. It undercounts by the one tick in 137 of the default cycle that
 # draws the same size twice (168 after 168).
 #
 # Usage: tools/measure-fps.sh [build dir of the release preset] [seconds] [screen sizes...]
+# Environment: RUNS (default 3), the number of starts of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -17,6 +20,7 @@ seconds=${2:-10}
 shift $(( $# > 2 ? 2 : $# ))
 sizes=("$@")
 [[ ${#sizes[@]} -gt 0 ]] || sizes=(1920x1080 3840x2160)
+runs=${RUNS:-3}
 
 cmake --build "$build" --target klyetnik flip_window frame_counter >/dev/null
 app="$build/app/klyetnik"
@@ -31,7 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Runs "$@" on the display, waits for its window, presses `key` if given, lets it settle, and measures it.
+# Runs "$@" on the display, waits for its window, presses `key` if given, lets it settle, and measures it
+# together with the X server.
 measure() {
     local key=$1
     shift
@@ -44,12 +49,18 @@ measure() {
     fi
     [[ -n "$key" ]] && xdotool key "$key"
     sleep 1
-    "$counter" "$work/fb/Xvfb_screen0" "$pid" "$seconds"
+    "$counter" "$work/fb/Xvfb_screen0" "$pid" "$seconds" "$xvfb"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 }
 
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+field() { sed -n "s/.*[ ^]$1=\([0-9.]*\).*/\1/p" <<<" $2"; }
+
+# The median of the named field over the lines of a file.
+median() {
+    while read -r line; do field "$1" "$line"; done <"$2" | sort -g |
+        awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 for size in "${sizes[@]}"; do
     mkdir -p "$work/fb"
@@ -60,17 +71,40 @@ for size in "${sizes[@]}"; do
     for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
     export DISPLAY=":$(cat "$work/display")"
 
-    program=$(measure space "$app")
-    floor=$(measure "" "$flip")
+    : >"$work/program"
+    : >"$work/flip"
+    for run in $(seq "$runs"); do
+        # Alternate which goes first.
+        if (( run % 2 )); then
+            measure space "$app" >>"$work/program"
+            measure "" "$flip" >>"$work/flip"
+        else
+            measure "" "$flip" >>"$work/flip"
+            measure space "$app" >>"$work/program"
+        fi
+    done
     kill "$xvfb"
     wait "$xvfb" 2>/dev/null || true
     xvfb=""
     rm -rf "$work/fb" "$work/display"
 
-    echo "== $size, ${seconds} s of animation"
-    echo "program:       $program"
-    echo "flip window:   $floor"
-    awk -v p="$(field cpu_ms_per_frame "$program")" -v f="$(field cpu_ms_per_frame "$floor")" \
-        -v pf="$(field fps "$program")" -v ff="$(field fps "$floor")" \
-        'BEGIN { printf "program / flip window: fps %.2f, CPU per frame %.2f (targets: program >= 95 fps, CPU per frame <= 1.5)\n", pf / ff, p / f }'
+    echo "== $size, ${seconds} s of animation, medians of $runs alternating starts"
+    echo "program runs:"
+    sed 's/^/  /' "$work/program"
+    echo "full-frame window runs:"
+    sed 's/^/  /' "$work/flip"
+    for name in fps cpu_per_second cpu_ms_per_frame server_cpu_ms_per_frame total_cpu_ms_per_frame peak_rss_mb; do
+        printf '%s %s %s\n' "$name" "$(median "$name" "$work/program")" "$(median "$name" "$work/flip")"
+    done | awk -v size="$size" '
+        { p[$1] = $2; f[$1] = $3 }
+        END {
+            printf "| %s | %.1f frames/s, %.1f %% of a core, %.2f ms CPU per frame (%.2f ms with the X server), %.1f MB peak | %.1f frames/s, %.1f %%, %.2f ms (%.2f ms), %.1f MB | %.2f x (%.2f x) |\n", \
+                size, p["fps"], 100 * p["cpu_per_second"], p["cpu_ms_per_frame"], p["total_cpu_ms_per_frame"], \
+                p["peak_rss_mb"], f["fps"], 100 * f["cpu_per_second"], f["cpu_ms_per_frame"], \
+                f["total_cpu_ms_per_frame"], f["peak_rss_mb"], p["cpu_ms_per_frame"] / f["cpu_ms_per_frame"], \
+                p["total_cpu_ms_per_frame"] / f["total_cpu_ms_per_frame"]
+            printf "program / full-frame window: fps %.2f, CPU per frame %.2f, with the X server %.2f (targets: program >= 95 fps, CPU per frame <= 0.85, with the X server <= 1.0)\n", \
+                p["fps"] / f["fps"], p["cpu_ms_per_frame"] / f["cpu_ms_per_frame"], \
+                p["total_cpu_ms_per_frame"] / f["total_cpu_ms_per_frame"]
+        }'
 done

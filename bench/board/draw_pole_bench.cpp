@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Times DrawPole into the raster canvas at two screen sizes and compares each case with the floor: the
-// fastest way the C library and the standard library know to fill the same buffer with one value. At the
+// Times DrawPole into the raster canvas at two screen sizes, over a whole buffer and as the main window
+// draws it into its window's image, and compares each case with the floor: the fastest way the C library and
+// the standard library know to fill the same buffer with one value. At the
 // end it prints every case's time (the minimum over the repetitions) and its ratio to the floor.
 
 #include "bench/support/fastest_run.h"
@@ -132,6 +133,22 @@ void DrawBoard(benchmark::State& state, const ScreenBuffer* buffer, std::int32_t
 
 using bench_support::FastestRunReporter;
 
+// The board as the main window draws it while the animation runs: its paint area lies 2 pixels inside the
+// window on every side, so the canvas writes rows of the window's image that are 4 pixels longer than the
+// area, in place.
+void DrawBoardInWindow(benchmark::State& state, const ScreenBuffer* buffer, std::int32_t cell) {
+    constexpr std::int32_t kInset = 2;
+    const ScreenSize size = buffer->Size();
+    board::RasterCanvas canvas(buffer->Pixels() + kInset * size.width + kInset, size.width - 2 * kInset,
+                               size.height - 2 * kInset, size.width);
+    for (auto _ : state) {
+        board::DrawPole(canvas, board::clBlue, board::clYellow, cell, cell);
+        benchmark::DoNotOptimize(buffer->Memory());
+        benchmark::ClobberMemory();
+    }
+    CountBytes(state, *buffer);
+}
+
 struct Case {
     std::string name;
     ScreenSize size;
@@ -141,7 +158,7 @@ struct Case {
 void PrintSummary(const FastestRunReporter& reporter, const std::vector<Case>& cases) {
     std::printf(
         "\nDrawPole against the floor (fastest of memset, wmemset, std::fill_n; fastest repetition):\n");
-    std::printf("%-34s %10s %8s\n", "case", "ms", "ratio");
+    std::printf("%-40s %10s %8s\n", "case", "ms", "ratio");
     for (const ScreenSize size : kSizes) {
         double floorMs = std::numeric_limits<double>::infinity();
         for (const Case& c : cases) {
@@ -156,7 +173,7 @@ void PrintSummary(const FastestRunReporter& reporter, const std::vector<Case>& c
                 continue;
             }
             const double ratio = ms / floorMs;
-            std::printf("%-34s %10.3f %8.2f%s\n", c.name.c_str(), ms, ratio,
+            std::printf("%-40s %10.3f %8.2f%s\n", c.name.c_str(), ms, ratio,
                         !c.isFloor && ratio > kTargetRatio ? "  above the 1.5 target" : "");
         }
     }
@@ -182,6 +199,8 @@ int main(int argc, char** argv) {
         for (const std::int32_t cell : kCellSizes) {
             add(CaseName("DrawPole", size, cell), false,
                 [buffer, cell](benchmark::State& s) { DrawBoard(s, buffer, cell); });
+            add(CaseName("DrawPoleInWindow", size, cell), false,
+                [buffer, cell](benchmark::State& s) { DrawBoardInWindow(s, buffer, cell); });
         }
     }
 

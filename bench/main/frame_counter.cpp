@@ -3,11 +3,13 @@
 
 // Counts the frames that reach an Xvfb screen, from outside the program that draws them: it watches one row
 // of the server's frame buffer file (Xvfb -fbdir) and counts its changes. It also reads the drawing
-// process's CPU time and peak resident memory from /proc.
+// process's CPU time and peak resident memory from /proc, and the X server's CPU time when given its pid:
+// the work of putting pixels on the screen is done there, and moving work into the server saves nothing.
 //
-// Usage: frame_counter <Xvfb_screen0 file> <pid> <seconds>
+// Usage: frame_counter <Xvfb_screen0 file> <pid> <seconds> [X server pid]
 // Prints: frames=<n> seconds=<s> fps=<f> cpu_seconds=<c> cpu_per_second=<c/s> cpu_ms_per_frame=<m>
-// peak_rss_mb=<r>
+// peak_rss_mb=<r>, and with the server's pid also server_cpu_per_second=<c/s> server_cpu_ms_per_frame=<m>
+// total_cpu_ms_per_frame=<program and server>
 
 #include <chrono>
 #include <cstdint>
@@ -66,11 +68,12 @@ double PeakRssMegabytes(const std::string& pid) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <Xvfb_screen0> <pid> <seconds>\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s <Xvfb_screen0> <pid> <seconds> [X server pid]\n", argv[0]);
         return 2;
     }
     const std::string pid = argv[2];
+    const std::string serverPid = argc == 5 ? argv[4] : "";
     const double seconds = std::atof(argv[3]);
     const int fd = open(argv[1], O_RDONLY);
     struct stat info {};
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     std::size_t previous = counted;
     long frames = 0;
     const double cpuBefore = CpuSeconds(pid);
+    const double serverBefore = serverPid.empty() ? 0.0 : CpuSeconds(serverPid);
     const auto start = std::chrono::steady_clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -113,10 +117,19 @@ int main(int argc, char** argv) {
     }
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds(pid) - cpuBefore;
+    const double server = serverPid.empty() ? 0.0 : CpuSeconds(serverPid) - serverBefore;
+    const auto perFrame = [frames](double cpuSeconds) {
+        return frames > 0 ? 1000.0 * cpuSeconds / static_cast<double>(frames) : 0.0;
+    };
     std::printf("frames=%ld seconds=%.2f fps=%.1f cpu_seconds=%.3f cpu_per_second=%.3f cpu_ms_per_frame=%.3f "
-                "peak_rss_mb=%.1f\n",
-                frames, elapsed, static_cast<double>(frames) / elapsed, cpu, cpu / elapsed,
-                frames > 0 ? 1000.0 * cpu / static_cast<double>(frames) : 0.0, PeakRssMegabytes(pid));
+                "peak_rss_mb=%.1f",
+                frames, elapsed, static_cast<double>(frames) / elapsed, cpu, cpu / elapsed, perFrame(cpu),
+                PeakRssMegabytes(pid));
+    if (!serverPid.empty()) {
+        std::printf(" server_cpu_per_second=%.3f server_cpu_ms_per_frame=%.3f total_cpu_ms_per_frame=%.3f",
+                    server / elapsed, perFrame(server), perFrame(cpu + server));
+    }
+    std::printf("\n");
     munmap(mapped, size);
     close(fd);
     return 0;

@@ -221,5 +221,36 @@ TEST(RasterCanvas, copyOwnsItsPixelsUnlessTheOriginalWrapsMemory) {
     EXPECT_EQ(memory[11], ToPixel(clBlue));
 }
 
+// A canvas moved to other memory writes only there, over the new area, with the pen and brush it had.
+TEST(RasterCanvas, retargetKeepsPenAndBrushAndClipsToTheNewArea) {
+    constexpr Color kPen = 0x00000001;
+    constexpr Color kBrush = 0x00000002;
+    std::vector<Pixel> first(12, 0);
+    RasterCanvas canvas(first.data(), 4, 3, 4);
+    canvas.SetPenColor(kPen);
+    canvas.SetBrushColor(kBrush);
+    canvas.SetClip({0, 0, 1, 1});
+
+    // Rows 5 pixels apart, the area 3 x 4 starting one pixel into the memory.
+    std::vector<Pixel> second(21, 0);
+    canvas.Retarget(second.data() + 1, 3, 4, 5);
+    EXPECT_EQ(canvas.Width(), 3);
+    EXPECT_EQ(canvas.Height(), 4);
+    EXPECT_EQ(canvas.Clip(), (PixelRect{0, 0, 3, 4}));
+    EXPECT_EQ(canvas.PenColor(), kPen);
+    EXPECT_EQ(canvas.BrushColor(), kBrush);
+    canvas.Rectangle(-1, -1, 10, 10);
+
+    EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](Pixel p) { return p == 0; }));
+    std::string picture;
+    for (std::size_t i = 0; i < second.size(); ++i) {
+        picture += second[i] == 0 ? '.' : (second[i] == ToPixel(kBrush) ? 'B' : '?');
+        if (i % 5 == 4) {
+            picture += '/';
+        }
+    }
+    EXPECT_EQ(picture, ".BBB./.BBB./.BBB./.BBB./.");
+}
+
 } // namespace
 } // namespace board

@@ -8,6 +8,7 @@
 #include "platform/timer.h"
 #include "platform/window_manager.h"
 #include "tests/main/board_rule.h"
+#include "tests/support/shown_pixels.h"
 #include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_dialog.h"
@@ -168,8 +169,8 @@ public:
     QRect ImArea() const { return QRect(0, 0, form->im->Width(), form->im->Height()); }
 
     QString BufferMismatch(int cell, QRect only = {}) const {
-        return testing_board::BoardMismatch(form->im->Buffer(), ImArea(), cell, form->Board.Color1,
-                                            form->Board.Color2, only);
+        return testing_board::BoardMismatch(testing_support::ShownPixels(*form->im), ImArea(), cell,
+                                            form->Board.Color1, form->Board.Color2, only);
     }
 
     // The paint box as the window's backing store holds it: what goes to the screen.

@@ -2,19 +2,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "board/color.h"
+#include "board/draw_pole.h"
 #include "board/raster_canvas.h"
 #include "platform/paint_box.h"
+#include "tests/support/shown_pixels.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
-#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPicture>
+#include <QPixmap>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QVector>
 #include <QWidget>
-#include <qpa/qplatformbackingstore.h>
 
 #include <gtest/gtest.h>
 
@@ -33,8 +38,12 @@ protected:
         layout->addWidget(box);
         window.setGeometry(40, 30, 200, 120);
         QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
-            clips.append(box->Canvas().Clip());
-            Fill(paintColor);
+            clips.append(box->Clip());
+            if (paintBoard) {
+                board::DrawPole(box->Canvas(), kRed, kGreen, 7, 5);
+            } else {
+                Fill(paintColor);
+            }
         });
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -43,20 +52,13 @@ protected:
 
     // Covers the whole paint area with one colour (the canvas' clip still applies).
     void Fill(board::Color color) {
-        board::RasterCanvas& canvas = box->Canvas();
+        board::Canvas& canvas = box->Canvas();
         canvas.SetPenColor(color);
         canvas.SetBrushColor(color);
         canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
     }
 
-    // The paint box as the window's backing store holds it, which is what the platform puts on the screen; in
-    // device pixels.
-    QImage OnScreen() {
-        const qreal ratio = box->devicePixelRatioF();
-        const QPoint topLeft = box->mapTo(&window, QPoint(0, 0)) * ratio;
-        return window.backingStore()->handle()->toImage().copy(
-            QRect(topLeft, QSize(box->Width(), box->Height())));
-    }
+    QImage OnScreen() const { return testing_support::ShownPixels(*box); }
 
     static board::Color At(const QImage& image, int x, int y) { return board::FromPixel(image.pixel(x, y)); }
 
@@ -64,6 +66,8 @@ protected:
     platform::PaintBox* box = nullptr;
     QVector<board::PixelRect> clips;
     board::Color paintColor = kGreen;
+    // The Paint handler draws a board of 7 x 5 cells in place of paintColor.
+    bool paintBoard = false;
 };
 
 TEST_F(PaintBoxTest, firstShowPaintsTheWholeAreaInDevicePixels) {
@@ -80,7 +84,7 @@ TEST_F(PaintBoxTest, firstShowPaintsTheWholeAreaInDevicePixels) {
 TEST_F(PaintBoxTest, drawingOutsideAPaintReachesTheScreenAtOnceWithoutPaint) {
     clips.clear();
     // A one-pixel ring: each of its lines must be exactly one screen pixel wide.
-    board::RasterCanvas& canvas = box->Canvas();
+    board::Canvas& canvas = box->Canvas();
     canvas.SetPenColor(kRed);
     canvas.SetBrushColor(kGreen);
     canvas.Rectangle(10, 10, 20, 20);
@@ -92,7 +96,7 @@ TEST_F(PaintBoxTest, drawingOutsideAPaintReachesTheScreenAtOnceWithoutPaint) {
     EXPECT_EQ(At(screen, 19, 15), kRed);
     EXPECT_EQ(At(screen, 11, 11), kGreen);
     EXPECT_EQ(At(screen, 20, 15), kGreen);
-    EXPECT_EQ(box->Buffer().pixel(10, 15), board::ToPixel(kRed));
+    EXPECT_EQ(At(screen, 10, 15), kRed);
 }
 
 TEST_F(PaintBoxTest, repaintRequestPaintsEachRequestedRectangleAlone) {
@@ -119,6 +123,26 @@ TEST_F(PaintBoxTest, repaintRequestPaintsEachRequestedRectangleAlone) {
     EXPECT_EQ(At(screen, 0, 0), kGreen);
 }
 
+TEST_F(PaintBoxTest, drawingKeptOutsideAPaintNeverCoversWhatALaterPaintDrew) {
+    constexpr board::Color kBlue = 0x00FF0000;
+    // Drawn outside a paint and not flushed: the screen keeps its pixels for now.
+    Fill(kRed);
+    paintColor = kBlue;
+    const QRect part(20, 10, 30, 20);
+    box->update(part);
+    QCoreApplication::sendPostedEvents();
+    const qreal ratio = box->devicePixelRatioF();
+    const QPoint inside = (part.topLeft() + QPoint(5, 5)) * ratio;
+    const QPoint outside = QPoint(100, 60) * ratio;
+    EXPECT_EQ(At(OnScreen(), inside.x(), inside.y()), kBlue);
+    EXPECT_EQ(At(OnScreen(), outside.x(), outside.y()), kGreen);
+
+    // The flush shows the kept drawing everywhere else; the repaint drew over it in its part, and stays.
+    box->Flush();
+    EXPECT_EQ(At(OnScreen(), inside.x(), inside.y()), kBlue);
+    EXPECT_EQ(At(OnScreen(), outside.x(), outside.y()), kRed);
+}
+
 TEST_F(PaintBoxTest, resizeRepaintsTheNewArea) {
     clips.clear();
     window.resize(300, 90);
@@ -136,11 +160,71 @@ TEST_F(PaintBoxTest, boundsSetByCodeAreTakenBackByTheLayoutAtOnce) {
     EXPECT_EQ(box->geometry(), QRect(3, 3, 194, 114));
 }
 
-TEST_F(PaintBoxTest, canvasFollowsTheBufferWhenACopyOfItIsHeld) {
-    const QImage before = box->Buffer();
+TEST_F(PaintBoxTest, canvasFollowsTheWindowsPixelsWhenACopyOfThemIsHeld) {
+    const QImage before = OnScreen();
     Fill(kRed);
-    EXPECT_EQ(board::FromPixel(before.pixel(0, 0)), kGreen);
-    EXPECT_EQ(board::FromPixel(box->Buffer().pixel(0, 0)), kRed);
+    box->Flush();
+    EXPECT_EQ(At(before, 0, 0), kGreen);
+    EXPECT_EQ(At(OnScreen(), 0, 0), kRed);
+}
+
+} // namespace
+
+namespace {
+
+// Where the box is painted into something other than its window's backing store (a grab, a print, a
+// picture), or into an image the canvas cannot write, the box must come out as its window shows it.
+TEST_F(PaintBoxTest, paintingIntoOtherDevicesShowsTheSameBoard) {
+    paintBoard = true;
+    const qreal ratio = box->devicePixelRatioF();
+    const QPoint offset(5, 7);
+    // Renders the box at `offset` into an image of this format, through the device that `render` makes.
+    using Render = std::function<void(QImage&)>;
+    const auto intoImage = [&](QImage& image) { box->render(&image, offset); };
+    const auto intoPixmap = [&](QImage& image) {
+        QPixmap pixmap = QPixmap::fromImage(image);
+        box->render(&pixmap, offset);
+        image = pixmap.toImage().convertToFormat(image.format());
+    };
+    const auto throughPicture = [&](QImage& image) {
+        QPicture picture;
+        box->render(&picture, offset);
+        QPainter painter(&image);
+        painter.drawPicture(0, 0, picture);
+    };
+    struct Row {
+        const char* name;
+        QImage::Format format;
+        Render render;
+    };
+    const std::vector<Row> rows = {
+        {"32-bit image, written in place", QImage::Format_ARGB32_Premultiplied, intoImage},
+        {"16-bit image", QImage::Format_RGB16, intoImage},
+        {"pixmap", QImage::Format_RGB32, intoPixmap},
+        {"picture", QImage::Format_RGB32, throughPicture},
+    };
+
+    board::RasterCanvas reference(box->Width(), box->Height());
+    board::DrawPoleByRectangles(reference, kRed, kGreen, 7, 5);
+    constexpr board::Color kBlue = 0x00FF0000;
+    const QRect area(offset * ratio, QSize(box->Width(), box->Height()));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QImage image(area.right() + 9, area.bottom() + 9, row.format);
+        image.setDevicePixelRatio(ratio);
+        image.fill(QColor(Qt::blue));
+        row.render(image);
+        const QImage rendered = image.convertToFormat(QImage::Format_RGB32);
+        int wrong = 0;
+        for (int y = 0; y < rendered.height(); ++y) {
+            for (int x = 0; x < rendered.width(); ++x) {
+                const board::Color expected =
+                    area.contains(x, y) ? reference.ColorAt(x - area.left(), y - area.top()) : kBlue;
+                wrong += At(rendered, x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/paint_box.h"
 #include "platform/timer.h"
 #include "tests/main/board_rule.h"
+#include "tests/support/shown_pixels.h"
 #include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
 #include "ui/settings/settings_dialog.h"
@@ -181,12 +182,12 @@ TEST_F(ScaledMainWindowTest, panelBevelsAreOneDesignedPixelEachOnTheScreen) {
     EXPECT_EQ(ScreenMismatch(paintBox, form->Board.MinCellSize), QString());
 }
 
-TEST_F(ScaledMainWindowTest, paintBoxBackBufferHoldsEveryDevicePixel) {
+TEST_F(ScaledMainWindowTest, paintBoxCoversEveryDevicePixel) {
     const auto expectFits = [this] {
-        EXPECT_EQ(form->im->Buffer().size(), form->im->size() * factor);
+        EXPECT_EQ(testing_support::ShownPixels(*form->im).size(), form->im->size() * factor);
         EXPECT_EQ(form->im->Width(), form->im->width() * factor);
         EXPECT_EQ(form->im->Height(), form->im->height() * factor);
-        EXPECT_EQ(form->im->Buffer().devicePixelRatio(), factor);
+        EXPECT_EQ(form->im->devicePixelRatioF(), factor);
     };
     {
         SCOPED_TRACE("stopped");
@@ -229,14 +230,15 @@ TEST_F(ScaledMainWindowTest, boardHasOneDevicePixelGridLinesAtEveryDrawingPath) 
     QCoreApplication::sendPostedEvents();
     const QRect stopped = Device(PaintBoxDesigned(true));
     const QRect devicePart = Device(part);
-    EXPECT_EQ(testing_board::BoardMismatch(form->im->Buffer(), QRect(QPoint(0, 0), stopped.size()), 45,
-                                           form->Board.Color1, form->Board.Color2, devicePart),
+    const QImage shown = testing_support::ShownPixels(*form->im);
+    EXPECT_EQ(testing_board::BoardMismatch(shown, QRect(QPoint(0, 0), stopped.size()), 45, form->Board.Color1,
+                                           form->Board.Color2, devicePart),
               QString());
     // Just outside the part, the stop's repaint at 30 is still there.
     const QRect rowAbove(devicePart.left(), devicePart.top() - 1, devicePart.width(), 1);
     const QRect columnLeft(devicePart.left() - 1, devicePart.top(), 1, devicePart.height());
     for (const QRect& outside : {rowAbove, columnLeft}) {
-        EXPECT_EQ(testing_board::BoardMismatch(form->im->Buffer(), QRect(QPoint(0, 0), stopped.size()), 30,
+        EXPECT_EQ(testing_board::BoardMismatch(shown, QRect(QPoint(0, 0), stopped.size()), 30,
                                                form->Board.Color1, form->Board.Color2, outside),
                   QString());
     }

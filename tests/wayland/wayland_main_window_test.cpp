@@ -10,6 +10,7 @@
 #include "platform/paint_box.h"
 #include "platform/timer.h"
 #include "tests/main/board_rule.h"
+#include "tests/support/shown_pixels.h"
 #include "tests/wayland/weston.h"
 #include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
@@ -126,7 +127,7 @@ public:
     bool ToolbarVisible() const { return form->findChild<QWidget*>(u"ToolBar1"_s)->isVisible(); }
 
     QString BufferMismatch(int cell) const {
-        return testing_board::BoardMismatch(form->im->Buffer(),
+        return testing_board::BoardMismatch(testing_support::ShownPixels(*form->im),
                                             QRect(0, 0, form->im->Width(), form->im->Height()), cell,
                                             form->Board.Color1, form->Board.Color2);
     }
