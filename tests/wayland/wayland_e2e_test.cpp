@@ -151,12 +151,13 @@ TEST(WaylandEndToEnd, spaceAnimatesAndTheExitButtonEndsItThroughTheSeatOfANested
     ASSERT_TRUE(window.has_value()) << "no maximised window with the board; the program printed:\n"
                                     << program.Printed().toStdString();
 
-    // Space: the toolbar goes, and for two seconds the board fills the window at the sizes of the ticks.
+    // Space: the toolbar goes, and the board fills the window at the sizes of the ticks. Watched until two
+    // sizes have shown, with a generous limit: a loaded machine or the sanitizers slow the ticks down.
     e2e::Xdotool(server, {u"key"_s, u"space"_s});
     std::set<int> cells;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < 2000) {
+    while (cells.size() < 2 && clock.elapsed() < 20000) {
         const std::optional<int> cell = wayland_test::BoardCellOnScreen(
             GrabStill(server, program), wayland_test::PaintArea(*window, false), kFirst, kSecond);
         if (cell) {
