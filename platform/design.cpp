@@ -4,6 +4,7 @@
 #include "platform/design.h"
 
 #include <QStringList>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace platform {
@@ -48,6 +49,19 @@ void Design::Name(QWidget* widget, const char* name) {
 
 void Design::SetBounds(QWidget* widget, const QRect& designed) const {
     widget->setGeometry(Scaled(designed));
+}
+
+QVBoxLayout* Dock(QWidget* window, std::initializer_list<QWidget*> topToBottom) {
+    auto* column = new QVBoxLayout(window);
+    column->setSizeConstraint(QLayout::SetNoConstraint);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* widget : topToBottom) {
+        column->addWidget(widget);
+    }
+    // Laid out at once, so that the controls have their places before the window is first shown.
+    column->activate();
+    return column;
 }
 
 } // namespace platform

@@ -3,10 +3,13 @@
 
 #pragma once
 
+#include <initializer_list>
+
 #include <QFont>
 #include <QRect>
 #include <QString>
 
+class QVBoxLayout;
 class QWidget;
 
 namespace platform {
@@ -50,5 +53,9 @@ private:
 
     double scale_;
 };
+
+// Docks `topToBottom` one below the other over the whole of `window`, without gaps or margins: a control
+// given a fixed height keeps it, the others share the rest. The window takes no minimum size from them.
+QVBoxLayout* Dock(QWidget* window, std::initializer_list<QWidget*> topToBottom);
 
 } // namespace platform

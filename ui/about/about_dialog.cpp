@@ -14,7 +14,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace About {
 
@@ -56,13 +55,7 @@ TForm3::TForm3(QWidget* parent)
     d.Place(Panel1, "Panel1", {0, 0, 251, 73});
     d.Place(Panel2, "Panel2", {0, 73, 251, 41});
     Panel2->setFixedHeight(d.Scaled(41));
-    auto* docks = new QVBoxLayout(this);
-    docks->setSizeConstraint(QLayout::SetNoConstraint);
-    docks->setSpacing(0);
-    docks->setContentsMargins(0, 0, 0, 0);
-    docks->addWidget(Panel1);
-    docks->addWidget(Panel2);
-    docks->activate();
+    platform::Dock(this, {Panel1, Panel2});
 
     // The labels size themselves to their texts from their designed top left corners.
     d.Place(Label1, "Label1", {40, 8, 173, 32});

@@ -143,12 +143,7 @@ void TForm1::BuildLayout() {
     panelFill->setContentsMargins(0, 0, 0, 0);
     panelFill->addWidget(im);
 
-    auto* column = new QVBoxLayout(this);
-    column->setSizeConstraint(QLayout::SetNoConstraint);
-    column->setSpacing(0);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(ToolBar1);
-    column->addWidget(Panel1);
+    platform::Dock(this, {ToolBar1, Panel1});
 }
 
 void TForm1::DrawPole(board::Color first, board::Color second, std::int32_t cellWidth,

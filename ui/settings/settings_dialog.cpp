@@ -18,7 +18,6 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QSettings>
-#include <QVBoxLayout>
 
 namespace Make {
 
@@ -97,13 +96,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     Button1 = d.Place(new QPushButton(u"Ok"_s, Panel1), "Button1", {8, 8, 105, 25});
     Button2 = d.Place(new QPushButton(u"Отмена"_s, Panel1), "Button2", {352, 8, 105, 25});
     Panel2 = d.Place(new platform::Panel(this), "Panel2", {0, 0, 467, 216});
-    auto* docks = new QVBoxLayout(this);
-    docks->setSizeConstraint(QLayout::SetNoConstraint);
-    docks->setSpacing(0);
-    docks->setContentsMargins(0, 0, 0, 0);
-    docks->addWidget(Panel2);
-    docks->addWidget(Panel1);
-    docks->activate();
+    platform::Dock(this, {Panel2, Panel1});
 
     Label1 = Label(d, Panel2, "Label1", {433, 15, 25, 16}, u"сек."_s);
     Label4 = Label(d, Panel2, "Label4", {17, 15, 218, 16}, u"Время задержки доски на экране"_s);
