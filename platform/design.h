@@ -24,7 +24,8 @@ enum class Face { Sans, Serif };
 // positions, sizes and font heights are multiplied by the screen's logical dots per inch over 96, the part of
 // the screen's density that Qt's device pixel ratio leaves to the program; the device pixel ratio then scales
 // everything, bevels and images too. Bevels and edges stay one logical pixel wide and images keep their pixel
-// size: they are lines and pictures, not lengths of the layout.
+// size: they are lines and pictures, not lengths of the layout. Where a window first stands on the desktop is
+// a point of the desktop, not a length of the layout, and is not scaled either.
 class Design {
 public:
     // The scale of the screen `window` is on.
