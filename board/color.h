@@ -13,8 +13,6 @@ using Color = std::uint32_t;
 inline constexpr Color clBlack = 0x00000000;
 inline constexpr Color clBlue = 0x00FF0000;
 inline constexpr Color clYellow = 0x0000FFFF;
-// Background of the settings dialog's swatches until the dialog is first shown.
-inline constexpr Color clSwatchGreen = 0x0000FF80;
 
 constexpr std::uint8_t RedOf(Color c) {
     return static_cast<std::uint8_t>(c & 0xFFu);

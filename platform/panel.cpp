@@ -15,11 +15,14 @@ void DrawBevel(QPainter& painter, QRect bounds, int inset, const QColor& topLeft
     painter.fillRect(QRect(ring.right(), ring.top(), 1, ring.height()), bottomRight);
 }
 
-Panel::Panel(QWidget* parent) : QWidget(parent) {
-    setBackgroundRole(QPalette::Button);
+Panel::Panel(QWidget* parent, Bevels bevels) : QFrame(parent) {
+    // Filled with the background of its window, the button face, which its children inherit as well.
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
-    setContentsMargins(2, 2, 2, 2);
+    // The frame style only sets how far the contents lie inside; paintEvent draws the bevels.
+    setFrameStyle(bevels == Bevels::Raised ? QFrame::Panel | QFrame::Raised : QFrame::Box | QFrame::Raised);
+    setLineWidth(1);
+    setMidLineWidth(0);
 }
 
 void Panel::paintEvent(QPaintEvent*) {
@@ -27,7 +30,9 @@ void Panel::paintEvent(QPaintEvent*) {
     const QColor light = palette().color(QPalette::Light);
     const QColor dark = palette().color(QPalette::Dark);
     DrawBevel(painter, rect(), 0, light, dark);
-    DrawBevel(painter, rect(), 1, dark, light);
+    if (frameWidth() > 1) {
+        DrawBevel(painter, rect(), 1, dark, light);
+    }
 }
 
 } // namespace platform

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QColor;
 class QPainter;
@@ -11,18 +11,21 @@ class QRect;
 
 namespace platform {
 
-// A 1-pixel ring `inset` pixels inside `bounds`: `topLeft` on its top and left side, `bottomRight` on the
-// others. Filled rather than stroked: a scaled pen straddles the pixel edge and would leave half the ring
-// outside the control and a gap inside it.
+// The one bevel painter of panels and buttons: a 1-pixel ring `inset` pixels inside `bounds`, `topLeft` on
+// its top and left side, `bottomRight` on the others, which also take the top-right and bottom-left corners.
+// Filled rather than stroked: a scaled pen straddles the pixel edge and would leave half the ring outside the
+// control and a gap inside it.
 void DrawBevel(QPainter& painter, QRect bounds, int inset, const QColor& topLeft, const QColor& bottomRight);
 
-// A panel framed by two 1-pixel bevels, the outer one raised and the inner one lowered; its contents lie
-// 2 pixels inside its edges.
-class Panel : public QWidget {
+// A panel framed by 1-pixel bevels: one raised bevel, or a raised outer and a lowered
+// inner one. Its contents lie inside the bevels (contentsRect()); frameWidth() is how many there are.
+class Panel : public QFrame {
     Q_OBJECT
 
 public:
-    explicit Panel(QWidget* parent = nullptr);
+    enum class Bevels { Raised, RaisedAndLowered };
+
+    explicit Panel(QWidget* parent = nullptr, Bevels bevels = Bevels::RaisedAndLowered);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 
 #include "platform/tool_button.h"
 
+#include "platform/design.h"
 #include "platform/panel.h"
 
 #include <QPainter>
@@ -11,7 +12,7 @@ namespace platform {
 
 namespace {
 
-// Where the image and the caption sit in a 36-pixel-high button.
+// Where the image and the caption sit in a button designed 36 pixels high.
 constexpr int kImageTop = 3;
 constexpr int kCaptionTop = 21;
 
@@ -40,12 +41,15 @@ void ToolButton::paintEvent(QPaintEvent*) {
 
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
     const QSize image = iconSize();
-    icon().paint(&painter, QRect(QPoint((width() - image.width()) / 2 + shift, kImageTop + shift), image),
+    const Design design(*this);
+    const int imageTop = design.Scaled(kImageTop);
+    icon().paint(&painter, QRect(QPoint((width() - image.width()) / 2 + shift, imageTop + shift), image),
                  Qt::AlignCenter, mode);
 
     painter.setFont(font());
     painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    const QRect caption(shift, kCaptionTop + shift, width(), height() - kCaptionTop);
+    const int captionTop = design.Scaled(kCaptionTop);
+    const QRect caption(shift, captionTop + shift, width(), height() - captionTop);
     painter.drawText(caption, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, text());
 }
 

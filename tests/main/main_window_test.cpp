@@ -231,6 +231,35 @@ TEST_F(MainWindowTest, toolbarButtonsInOrderWithTheirCaptionsAndImages) {
     EXPECT_EQ(form->im->geometry(), QRect(2, 2, form->width() - 4, form->height() - 41));
 }
 
+// The toolbar and the font are designed at 96 dots per inch and scaled by the screen's logical dots per inch
+// over 96, as the dialogs are; the bevels and the toolbar's edge stay one pixel each. CTest runs this once
+// more at 144 dpi, where Qt rounds its own scale to 2 and the window must shrink its logical sizes by a
+// quarter.
+TEST_F(MainWindowTest, toolbarAndFontFollowTheScreensDotsPerInch) {
+    const double scale = form->logicalDpiY() / 96.0;
+    const auto px = [scale](int designed) { return qRound(designed * scale); };
+    struct Item {
+        const char* name;
+        int width;
+    };
+    const Item leftToRight[] = {{"ToolButton2", 89}, {"ToolButton1", 89}, {"ToolButton6", 8},
+                                {"ToolButton5", 89}, {"ToolButton4", 8},  {"ToolButton3", 89}};
+    int left = 0;
+    for (const Item& item : leftToRight) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(Child(item.name)->geometry(), QRect(left, 1, px(item.width), px(36)));
+        left += px(item.width);
+    }
+    EXPECT_EQ(form->font().pixelSize(), px(11));
+    const int toolBarHeight = px(36) + 1;
+    // On a screen narrower than the toolbar, the toolbar is cut off rather than the window widened.
+    EXPECT_EQ(Child("ToolBar1")->pos(), QPoint(0, 0));
+    EXPECT_EQ(Child("ToolBar1")->height(), toolBarHeight);
+    EXPECT_EQ(Child("Panel1")->geometry(),
+              QRect(0, toolBarHeight, form->width(), form->height() - toolBarHeight));
+    EXPECT_EQ(form->im->geometry(), Child("Panel1")->rect().adjusted(2, 2, -2, -2));
+}
+
 TEST_F(MainWindowTest, firstPaintShowsTheBoardAtTheMinimumCellSize) {
     EXPECT_EQ(BufferMismatch(30), QString());
     EXPECT_EQ(ScreenMismatch(30), QString());

@@ -195,8 +195,8 @@ TEST_F(SettingsDialogTest, controlsSitWhereDesignedInProportionToTheScreen) {
             EXPECT_EQ(edit->text(), row.caption) << "until first shown";
         }
     }
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), board::clSwatchGreen) << "until first shown";
-    EXPECT_EQ(Swatch(u"Label5"_s)->color(), board::clSwatchGreen) << "until first shown";
+    EXPECT_EQ(Swatch(u"Label3"_s)->color(), Make::kSwatchGreen) << "until first shown";
+    EXPECT_EQ(Swatch(u"Label5"_s)->color(), Make::kSwatchGreen) << "until first shown";
 }
 
 TEST_F(SettingsDialogTest, focusCyclesThroughButtonsAndFieldsStartingOnOk) {

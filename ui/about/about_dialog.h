@@ -6,11 +6,14 @@
 #include <QDialog>
 
 class QCloseEvent;
-class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
+
+namespace platform {
+class Panel;
+}
 
 namespace About {
 
@@ -40,8 +43,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QFrame* Panel1;
-    QFrame* Panel2;
+    platform::Panel* Panel1;
+    platform::Panel* Panel2;
     QPushButton* Button1;
     QLabel* StaticText1;
     QLabel* Label1;

@@ -7,23 +7,30 @@
 #include "board/oscillation.h"
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "platform/design.h"
 #include "platform/keys.h"
 #include "platform/paint_box.h"
+#include "platform/panel.h"
 #include "platform/timer.h"
+#include "platform/tool_bar.h"
+#include "platform/tool_button.h"
 #include "platform/window_manager.h"
 #include "resources/images.h"
 #include "ui/about/about_dialog.h"
 #include "ui/settings/settings_dialog.h"
-#include "ui_main_window.h"
 
 #include <exception>
+#include <initializer_list>
 
 #include <QEvent>
+#include <QFrame>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QString>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace Main {
 
@@ -38,24 +45,12 @@ const QString kStopCaption = u"Завершить - пробел"_s;
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>()) {
-    ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    setBackgroundRole(QPalette::Button);
-    // "MS Sans Serif" where it exists, else a sans-serif face with Cyrillic, 11 pixels high.
-    QFont font(QStringList{u"MS Sans Serif"_s, u"Liberation Sans"_s, u"DejaVu Sans"_s});
-    font.setPixelSize(11);
-    setFont(font);
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    BuildLayout();
+    setWindowIcon(resources::MainIcon());
     // No child takes the keyboard focus, so every key of the active window reaches FormKeyDown.
     setFocus();
-    setWindowIcon(resources::MainIcon());
-    // The button's image from the image list, by its index there.
-    ui->ToolButton1->setIcon(resources::ToolbarImage(0));
-    ui->ToolButton2->setIcon(resources::ToolbarImage(1));
-    ui->ToolButton3->setIcon(resources::ToolbarImage(2));
-    ui->ToolButton5->setIcon(resources::ToolbarImage(3));
 
-    im = ui->im;
     Timer1 = new platform::Timer(this);
     Timer1->setObjectName(u"Timer1"_s);
 
@@ -64,16 +59,16 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     // The toolbar's handlers are queued: a press through the accessibility interface is answered before the
     // handler opens its modal dialog.
     ConnectHandler(
-        ui->ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(ui->ToolButton1); },
+        ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(ToolButton1); },
         Qt::QueuedConnection);
     ConnectHandler(
-        ui->ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(ui->ToolButton2); },
+        ToolButton2, &QToolButton::clicked, this, [this] { ToolButton2Click(ToolButton2); },
         Qt::QueuedConnection);
     ConnectHandler(
-        ui->ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(ui->ToolButton3); },
+        ToolButton3, &QToolButton::clicked, this, [this] { ToolButton3Click(ToolButton3); },
         Qt::QueuedConnection);
     ConnectHandler(
-        ui->ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(ui->ToolButton5); },
+        ToolButton5, &QToolButton::clicked, this, [this] { ToolButton5Click(ToolButton5); },
         Qt::QueuedConnection);
     ConnectHandler(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
     ConnectHandler(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
@@ -89,6 +84,67 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 }
 
 TForm1::~TForm1() = default;
+
+// The toolbar along the top, the framed paint area filling the rest; in designed pixels, scaled to the
+// screen. The window takes no minimum size from the toolbar: it is always the work area, and on a screen
+// narrower than the toolbar the toolbar is cut off at the right.
+void TForm1::BuildLayout() {
+    const platform::Design design(*this);
+    setObjectName(u"TForm1"_s);
+    setWindowTitle(u"Клетник"_s);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setFocusPolicy(Qt::StrongFocus);
+    setBackgroundRole(QPalette::Button);
+    setFont(design.Font(11));
+
+    // The toolbar and the panel are laid out by box layouts, which keep them docked as the window changes.
+    ToolBar1 = new platform::ToolBar(this);
+    ToolBar1->setObjectName(u"ToolBar1"_s);
+    const auto button = [&](const QString& name, const QString& caption, int image) {
+        auto* toolButton = new platform::ToolButton(ToolBar1);
+        toolButton->setObjectName(name);
+        toolButton->setFixedSize(design.Scaled(QSize(89, 36)));
+        toolButton->setText(caption);
+        // The button's image from the image list, by its index there.
+        toolButton->setIcon(resources::ToolbarImage(image));
+        return toolButton;
+    };
+    const auto separator = [&](const QString& name) {
+        auto* line = new QFrame(ToolBar1);
+        line->setObjectName(name);
+        line->setFixedSize(design.Scaled(QSize(8, 36)));
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    };
+    ToolButton2 = button(u"ToolButton2"_s, kStartCaption, 1);
+    ToolButton1 = button(u"ToolButton1"_s, u"Настройки"_s, 0);
+    ToolButton6 = separator(u"ToolButton6"_s);
+    ToolButton5 = button(u"ToolButton5"_s, u"О программе"_s, 3);
+    ToolButton4 = separator(u"ToolButton4"_s);
+    ToolButton3 = button(u"ToolButton3"_s, u"Выход"_s, 2);
+
+    auto* toolRow = new QHBoxLayout(ToolBar1);
+    toolRow->setSizeConstraint(QLayout::SetMinimumSize);
+    toolRow->setSpacing(0);
+    toolRow->setContentsMargins(0, 0, 0, 0);
+    const std::initializer_list<QWidget*> leftToRight{ToolButton2, ToolButton1, ToolButton6,
+                                                      ToolButton5, ToolButton4, ToolButton3};
+    for (QWidget* item : leftToRight) {
+        toolRow->addWidget(item);
+    }
+    toolRow->addStretch();
+
+    Panel1 = new platform::Panel(this);
+    Panel1->setObjectName(u"Panel1"_s);
+    im = new platform::PaintBox(Panel1);
+    im->setObjectName(u"im"_s);
+    auto* panelFill = new QVBoxLayout(Panel1);
+    panelFill->setContentsMargins(0, 0, 0, 0);
+    panelFill->addWidget(im);
+
+    platform::Dock(this, {ToolBar1, Panel1});
+}
 
 void TForm1::DrawPole(board::Color first, board::Color second, std::int32_t cellWidth,
                       std::int32_t cellHeight) {
@@ -134,7 +190,7 @@ void TForm1::Timer1Timer(QObject*) {
 }
 
 void TForm1::ToolButton2Click(QObject*) {
-    if (ui->ToolButton2->text() == kStartCaption) {
+    if (ToolButton2->text() == kStartCaption) {
         Start();
     } else {
         Stop();
@@ -192,21 +248,21 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 
 // Stopped to Running. If the timer cannot be had, the error leaves here and the remaining steps are skipped.
 void TForm1::Start() {
-    ui->ToolButton2->setText(kStopCaption);
+    ToolButton2->setText(kStopCaption);
     Timer1->SetEnabled(true);
-    ui->ToolButton1->setEnabled(false);
-    ui->ToolButton5->setEnabled(false);
-    ui->ToolBar1->hide();
+    ToolButton1->setEnabled(false);
+    ToolButton5->setEnabled(false);
+    ToolBar1->hide();
 }
 
 // Running to Stopped.
 void TForm1::Stop() {
-    ui->ToolButton2->setText(kStartCaption);
+    ToolButton2->setText(kStartCaption);
     Timer1->SetEnabled(false);
-    ui->ToolButton1->setEnabled(true);
-    ui->ToolButton5->setEnabled(true);
+    ToolButton1->setEnabled(true);
+    ToolButton5->setEnabled(true);
     im->SetBounds(QRect(0, 0, width(), height()));
-    ui->ToolBar1->show();
+    ToolBar1->show();
 }
 
 void TForm1::AlignToWorkArea() {

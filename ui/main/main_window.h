@@ -7,17 +7,17 @@
 #include "board/params.h"
 
 #include <cstdint>
-#include <memory>
 
 #include <QWidget>
 
-namespace Ui {
-class TForm1;
-}
+class QFrame;
 
 namespace platform {
 class PaintBox;
+class Panel;
 class Timer;
+class ToolBar;
+class ToolButton;
 } // namespace platform
 
 namespace Main {
@@ -61,11 +61,19 @@ protected:
 private:
     void Start();
     void Stop();
+    void BuildLayout();
     void AlignToWorkArea();
     // Aligns the window to the work area whenever the work area may have changed.
     void FollowWorkArea();
 
-    std::unique_ptr<Ui::TForm1> ui;
+    platform::ToolBar* ToolBar1 = nullptr;
+    platform::ToolButton* ToolButton1 = nullptr;
+    platform::ToolButton* ToolButton2 = nullptr;
+    platform::ToolButton* ToolButton3 = nullptr;
+    QFrame* ToolButton4 = nullptr;
+    platform::ToolButton* ToolButton5 = nullptr;
+    QFrame* ToolButton6 = nullptr;
+    platform::Panel* Panel1 = nullptr;
 };
 
 // The one main window, created first at start-up.

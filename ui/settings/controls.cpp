@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QStringList>
 #include <QStyleOptionButton>
-#include <qdrawutil.h>
 
 namespace Make {
 
@@ -21,15 +20,6 @@ board::Color FromQColor(const QColor& color) {
     const QRgb rgb = color.rgb();
     return board::MakeColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
                             static_cast<std::uint8_t>(qBlue(rgb)));
-}
-
-BevelPanel::BevelPanel(QWidget* parent) : QWidget(parent) {}
-
-void BevelPanel::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QRect outer = rect();
-    qDrawShadePanel(&painter, outer, palette(), /*sunken=*/false, 1);
-    qDrawShadePanel(&painter, outer.adjusted(1, 1, -1, -1), palette(), /*sunken=*/true, 1);
 }
 
 Bevel::Bevel(QWidget* parent) : QFrame(parent) {

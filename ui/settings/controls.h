@@ -12,17 +12,6 @@
 
 namespace Make {
 
-// A panel with a raised outer and a lowered inner one-pixel bevel.
-class BevelPanel : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit BevelPanel(QWidget* parent);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};
-
 // A lowered one-pixel box; at two pixels high it reads as a horizontal rule.
 class Bevel : public QFrame {
     Q_OBJECT

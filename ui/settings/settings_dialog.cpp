@@ -5,6 +5,8 @@
 
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "platform/design.h"
+#include "platform/panel.h"
 #include "platform/window_manager.h"
 #include "ui/settings/controls.h"
 
@@ -19,66 +21,40 @@
 
 namespace Make {
 
+using namespace Qt::StringLiterals;
+
 TForm2* Form2 = nullptr;
 
 namespace {
 
-// Positions, sizes and font heights are designed at 96 pixels per inch and scaled to the screen's.
-constexpr double DesignedDpi = 96.0;
+// A caption label in the label font. It sizes itself to its caption, so the designed size is a minimum that a
+// wider face may exceed.
+QLabel* Label(const platform::Design& design, QWidget* parent, const char* name, const QRect& designed,
+              const QString& caption) {
+    auto* label = design.Place(new QLabel(caption, parent), name, designed);
+    label->setFont(design.Font(13));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->resize(label->size().expandedTo(label->sizeHint()));
+    return label;
+}
 
-class Designer {
-public:
-    explicit Designer(double scale) : scale_(scale) {}
+// An edit field in the large font; `label` is the caption beside it, which names it for assistive technology
+// too.
+FieldEdit* Edit(const platform::Design& design, QWidget* parent, const char* name, QPoint designed,
+                const QLabel* label) {
+    auto* edit = design.Place(new FieldEdit(parent), name, QRect(designed, QSize(161, 32)));
+    edit->setFont(design.Font(21));
+    edit->setText(u"0"_s);
+    edit->setAccessibleName(label->text());
+    return edit;
+}
 
-    int Scaled(int designed) const { return qRound(designed * scale_); }
-
-    QFont Font(int pixelHeight) const {
-        QFont font;
-        // The designed face where it is installed, else sans-serif faces of about its width.
-        font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                          QStringLiteral("DejaVu Sans")});
-        font.setStyleHint(QFont::SansSerif);
-        font.setPixelSize(Scaled(pixelHeight));
-        return font;
-    }
-
-    template <typename Widget>
-    Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) const {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
-        return widget;
-    }
-
-    // A label sizes itself to its caption, so the designed size is a minimum that a wider face may exceed.
-    QLabel* Label(QWidget* parent, const char* name, int left, int top, int width, int height,
-                  const QString& caption) const {
-        auto* label = new QLabel(caption, parent);
-        label->setFont(Font(13));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        Place(label, name, left, top, width, height);
-        label->resize(label->size().expandedTo(label->sizeHint()));
-        return label;
-    }
-
-    // `label` is the caption beside the field, which names it for assistive technology too.
-    FieldEdit* Edit(QWidget* parent, const char* name, int left, int top, QLabel* label) const {
-        auto* edit = Place(new FieldEdit(parent), name, left, top, 161, 32);
-        edit->setFont(Font(21));
-        edit->setText(QStringLiteral("0"));
-        edit->setAccessibleName(label->text());
-        return edit;
-    }
-
-    ArrowButton* Arrow(QWidget* parent, const char* name, int left, int top, Qt::ArrowType direction,
-                       const QString& accessibleName) const {
-        auto* arrow = Place(new ArrowButton(direction, parent), name, left, top, 15, 16);
-        arrow->setAccessibleName(accessibleName);
-        return arrow;
-    }
-
-private:
-    double scale_;
-};
+ArrowButton* Arrow(const platform::Design& design, QWidget* parent, const char* name, QPoint designed,
+                   Qt::ArrowType direction, const QString& accessibleName) {
+    auto* arrow = design.Place(new ArrowButton(direction, parent), name, QRect(designed, QSize(15, 16)));
+    arrow->setAccessibleName(accessibleName);
+    return arrow;
+}
 
 char SystemDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
@@ -103,57 +79,59 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       board_(board), decimalSeparator_(SystemDecimalSeparator()) {
-    const Designer d(logicalDpiY() / DesignedDpi);
-    setObjectName(QStringLiteral("Form2"));
-    setWindowTitle(QStringLiteral("Настройки"));
+    const platform::Design d(*this);
+    setObjectName(u"Form2"_s);
+    setWindowTitle(u"Настройки"_s);
     setFont(d.Font(11));
-    setFixedSize(d.Scaled(467), d.Scaled(261));
+    setFixedSize(d.Scaled(QSize(467, 261)));
+    // A place on the desktop, not a length of the layout: not scaled.
     move(170, 130);
     // No minimising or maximising, whatever the window manager would offer a dialog.
     platform::AskWindowManager(this, platform::WindowKind::Dialog);
 
-    Panel1 = d.Place(new BevelPanel(this), "Panel1", 0, 216, 467, 45);
-    Button1 = d.Place(new QPushButton(QStringLiteral("Ok"), Panel1), "Button1", 8, 8, 105, 25);
-    Button2 = d.Place(new QPushButton(QStringLiteral("Отмена"), Panel1), "Button2", 352, 8, 105, 25);
-    Panel2 = d.Place(new BevelPanel(this), "Panel2", 0, 0, 467, 216);
-    Label1 = d.Label(Panel2, "Label1", 433, 15, 25, 16, QStringLiteral("сек."));
-    Label4 = d.Label(Panel2, "Label4", 17, 15, 218, 16, QStringLiteral("Время задержки доски на экране"));
-    Label2 = d.Label(Panel2, "Label2", 17, 56, 25, 16, QStringLiteral("Шаг"));
-    Label3 = d.Place(new Swatch(Panel2), "Label3", 256, 180, 80, 25);
-    Label3->setAccessibleName(QStringLiteral("Выбрать первый цвет"));
-    Label5 = d.Place(new Swatch(Panel2), "Label5", 352, 180, 80, 25);
-    Label5->setAccessibleName(QStringLiteral("Выбрать второй цвет"));
-    Label6 = d.Label(Panel2, "Label6", 17, 184, 155, 16, QStringLiteral("Цвета шахматной доски"));
-    Bevel1 = d.Place(new Bevel(Panel2), "Bevel1", 11, 170, 441, 2);
-    Label7 = d.Label(Panel2, "Label7", 17, 94, 178, 16, QStringLiteral("Минимальный размер поля"));
-    Label8 = d.Label(Panel2, "Label8", 17, 134, 184, 16, QStringLiteral("Максимальный размер поля"));
-    Edit1 = d.Edit(Panel2, "Edit1", 248, 8, Label4);
-    Button3 = d.Arrow(Panel2, "Button3", 409, 8, Qt::UpArrow, QStringLiteral("Увеличить задержку"));
-    Button4 = d.Arrow(Panel2, "Button4", 409, 25, Qt::DownArrow, QStringLiteral("Уменьшить задержку"));
+    // Panel1 is docked at the bottom and Panel2 fills the rest, as the main window's panel fills what its
+    // toolbar leaves.
+    Panel1 = d.Place(new platform::Panel(this), "Panel1", {0, 216, 467, 45});
+    Panel1->setFixedHeight(d.Scaled(45));
+    Button1 = d.Place(new QPushButton(u"Ok"_s, Panel1), "Button1", {8, 8, 105, 25});
+    Button2 = d.Place(new QPushButton(u"Отмена"_s, Panel1), "Button2", {352, 8, 105, 25});
+    Panel2 = d.Place(new platform::Panel(this), "Panel2", {0, 0, 467, 216});
+    platform::Dock(this, {Panel2, Panel1});
+
+    Label1 = Label(d, Panel2, "Label1", {433, 15, 25, 16}, u"сек."_s);
+    Label4 = Label(d, Panel2, "Label4", {17, 15, 218, 16}, u"Время задержки доски на экране"_s);
+    Label2 = Label(d, Panel2, "Label2", {17, 56, 25, 16}, u"Шаг"_s);
+    Label3 = d.Place(new Swatch(Panel2), "Label3", {256, 180, 80, 25});
+    Label3->setAccessibleName(u"Выбрать первый цвет"_s);
+    Label5 = d.Place(new Swatch(Panel2), "Label5", {352, 180, 80, 25});
+    Label5->setAccessibleName(u"Выбрать второй цвет"_s);
+    Label6 = Label(d, Panel2, "Label6", {17, 184, 155, 16}, u"Цвета шахматной доски"_s);
+    Bevel1 = d.Place(new Bevel(Panel2), "Bevel1", {11, 170, 441, 2});
+    Label7 = Label(d, Panel2, "Label7", {17, 94, 178, 16}, u"Минимальный размер поля"_s);
+    Label8 = Label(d, Panel2, "Label8", {17, 134, 184, 16}, u"Максимальный размер поля"_s);
+    Edit1 = Edit(d, Panel2, "Edit1", {248, 8}, Label4);
+    Button3 = Arrow(d, Panel2, "Button3", {409, 8}, Qt::UpArrow, u"Увеличить задержку"_s);
+    Button4 = Arrow(d, Panel2, "Button4", {409, 25}, Qt::DownArrow, u"Уменьшить задержку"_s);
     // The rest are children of the window itself, drawn over Panel2, which starts at the top left corner.
-    Edit2 = d.Edit(this, "Edit2", 248, 48, Label2);
-    Button5 = d.Arrow(this, "Button5", 409, 65, Qt::DownArrow, QStringLiteral("Уменьшить шаг"));
-    Button6 = d.Arrow(this, "Button6", 409, 48, Qt::UpArrow, QStringLiteral("Увеличить шаг"));
-    Edit3 = d.Edit(this, "Edit3", 248, 88, Label7);
-    Button7 =
-        d.Arrow(this, "Button7", 409, 88, Qt::UpArrow, QStringLiteral("Увеличить минимальный размер поля"));
-    Button8 = d.Arrow(this, "Button8", 409, 105, Qt::DownArrow,
-                      QStringLiteral("Уменьшить минимальный размер поля"));
-    Edit4 = d.Edit(this, "Edit4", 248, 128, Label8);
-    Button9 =
-        d.Arrow(this, "Button9", 409, 128, Qt::UpArrow, QStringLiteral("Увеличить максимальный размер поля"));
-    Button10 = d.Arrow(this, "Button10", 409, 145, Qt::DownArrow,
-                       QStringLiteral("Уменьшить максимальный размер поля"));
+    Edit2 = Edit(d, this, "Edit2", {248, 48}, Label2);
+    Button5 = Arrow(d, this, "Button5", {409, 65}, Qt::DownArrow, u"Уменьшить шаг"_s);
+    Button6 = Arrow(d, this, "Button6", {409, 48}, Qt::UpArrow, u"Увеличить шаг"_s);
+    Edit3 = Edit(d, this, "Edit3", {248, 88}, Label7);
+    Button7 = Arrow(d, this, "Button7", {409, 88}, Qt::UpArrow, u"Увеличить минимальный размер поля"_s);
+    Button8 = Arrow(d, this, "Button8", {409, 105}, Qt::DownArrow, u"Уменьшить минимальный размер поля"_s);
+    Edit4 = Edit(d, this, "Edit4", {248, 128}, Label8);
+    Button9 = Arrow(d, this, "Button9", {409, 128}, Qt::UpArrow, u"Увеличить максимальный размер поля"_s);
+    Button10 = Arrow(d, this, "Button10", {409, 145}, Qt::DownArrow, u"Уменьшить максимальный размер поля"_s);
 
     ColorDialog1 = new QColorDialog(this);
-    ColorDialog1->setObjectName(QStringLiteral("ColorDialog1"));
+    ColorDialog1->setObjectName(u"ColorDialog1"_s);
     // Qt's own dialog, the same on every desktop.
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
     platform::AskWindowManager(ColorDialog1, platform::WindowKind::ResizableDialog);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
-    Label3->setColor(board::clSwatchGreen);
-    Label5->setColor(board::clSwatchGreen);
+    Label3->setColor(kSwatchGreen);
+    Label5->setColor(kSwatchGreen);
 
     QWidget* const focusCycle[] = {Button1, Button2, Edit1,   Button3, Button4, Edit2,   Button5,
                                    Button6, Edit3,   Button7, Button8, Edit4,   Button9, Button10};
@@ -352,7 +330,7 @@ void TForm2::Edit2Exit(QLineEdit* Sender) {
 }
 
 void TForm2::RejectField(QLineEdit* field) {
-    platform::ShowMessage(this, QStringLiteral("Некорректный ввод!"));
+    platform::ShowMessage(this, u"Некорректный ввод!"_s);
     // Without a window manager nothing activates the dialog again after the box has closed.
     activateWindow();
     field->setFocus(Qt::OtherFocusReason);
@@ -360,7 +338,7 @@ void TForm2::RejectField(QLineEdit* field) {
 
 void KeepColorDialogInMemory() {
     // No folder can be made below the null device, so settings are neither found nor saved there.
-    const QString nowhere = QStringLiteral("/dev/null/settings");
+    const QString nowhere = u"/dev/null/settings"_s;
     for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
         for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
             QSettings::setPath(format, scope, nowhere);

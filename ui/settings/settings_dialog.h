@@ -14,11 +14,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace platform {
+class Panel;
+}
+
 namespace Make {
+
+// The background of the colour swatches until the dialog is first shown: 65408.
+inline constexpr board::Color kSwatchGreen = 0x0000FF80;
 
 class ArrowButton;
 class Bevel;
-class BevelPanel;
 class FieldEdit;
 class Swatch;
 
@@ -70,10 +76,10 @@ private:
     board::BoardParams& board_;
     char decimalSeparator_;
 
-    BevelPanel* Panel1;
+    platform::Panel* Panel1;
     QPushButton* Button1;
     QPushButton* Button2;
-    BevelPanel* Panel2;
+    platform::Panel* Panel2;
     QLabel* Label1;
     QLabel* Label4;
     QLabel* Label2;
