@@ -16,8 +16,6 @@
 #include "ui/settings/settings_dialog.h"
 #include "ui_main_window.h"
 
-#include <exception>
-
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -81,11 +79,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     platform::AskWindowManager(this, platform::WindowKind::Fixed);
     FollowWorkArea();
 
-    try {
-        FormCreate(this);
-    } catch (const std::exception& error) {
-        platform::ShowError(error);
-    }
+    platform::RunHandler([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() = default;
