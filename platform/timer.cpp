@@ -3,6 +3,8 @@
 
 #include "platform/timer.h"
 
+#include "platform/application.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -26,7 +28,9 @@ bool& timersExhausted() {
 Timer::Timer(QObject* parent) : QObject(parent), chunk_(this) {
     chunk_.setSingleShot(true);
     chunk_.setTimerType(Qt::PreciseTimer);
-    connect(&chunk_, &QTimer::timeout, this, &Timer::ChunkElapsed);
+    // The countdown's slot is a handler like any other: an error of re-arming it is shown there and goes no
+    // further into Qt's timer delivery.
+    ConnectHandler(&chunk_, &QTimer::timeout, this, [this] { ChunkElapsed(); });
 }
 
 Timer::~Timer() = default;

@@ -34,7 +34,9 @@ public:
 
     bool Enabled() const { return enabled_; }
     // Throws EOutOfResources when the platform has no timer to give; the timer then counts as enabled all the
-    // same but does not tick until it is disabled and enabled again.
+    // same but does not tick until it is disabled and enabled again. Should the platform run out while the
+    // timer runs, the error is shown as the default error handler shows it and the timer is left in that same
+    // state.
     void SetEnabled(bool enabled);
 
     // Milliseconds until the next tick as the timer counts them, or -1 when no tick is due.

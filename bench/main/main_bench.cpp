@@ -13,15 +13,13 @@
 #include "platform/application.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
-#include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
-#include "ui/settings/settings_dialog.h"
+#include "ui/main/start_up.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,11 +171,8 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit().constData(), 0);
 
     platform::Application application(argc, argv);
-    Main::TForm1 window;
-    form = &window;
-    Main::Form1 = form;
-    Make::Form2 = new Make::TForm2(form->Board, form);
-    About::Form3 = new About::TForm3(form);
+    const Main::Forms forms = Main::CreateForms();
+    form = forms.get();
     form->show();
     if (!QTest::qWaitForWindowExposed(form)) {
         return 1;

@@ -13,14 +13,12 @@
 #include "platform/paint_box.h"
 #include "platform/timer.h"
 #include "tests/support/shown_pixels.h"
-#include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
-#include "ui/settings/settings_dialog.h"
+#include "ui/main/start_up.h"
 
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -178,22 +176,14 @@ std::vector<Step> RandomSteps(std::mt19937& random, int count, std::int32_t minC
 class FrameIdentityTest : public ::testing::TestWithParam<SequenceCase> {
 public:
     void SetUp() override {
-        form = std::make_unique<Main::TForm1>();
-        Main::Form1 = form.get();
-        Make::Form2 = new Make::TForm2(form->Board, form.get());
-        About::Form3 = new About::TForm3(form.get());
+        form = Main::CreateForms();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         Settle();
         expected = Redrawn(form->Board.MinCellSize, form->Board.MinCellSize);
     }
 
-    void TearDown() override {
-        form.reset();
-        Main::Form1 = nullptr;
-        Make::Form2 = nullptr;
-        About::Form3 = nullptr;
-    }
+    void TearDown() override { form.reset(); }
 
     // Delivers what the step posted, up to the paints that the platform asks for.
     static void Settle() {
@@ -304,7 +294,7 @@ public:
         return {};
     }
 
-    std::unique_ptr<Main::TForm1> form;
+    Main::Forms form;
     QImage expected;
 };
 

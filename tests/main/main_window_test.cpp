@@ -11,11 +11,11 @@
 #include "tests/support/shown_pixels.h"
 #include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/main/start_up.h"
 #include "ui/settings/settings_dialog.h"
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,10 +89,7 @@ public:
     void SetUp() override {
         SetWorkArea(QGuiApplication::primaryScreen()->geometry());
         platform::SetMessageHook([this](QWidget*, const QString& text) { messages.append(text); });
-        form = std::make_unique<Main::TForm1>();
-        Main::Form1 = form.get();
-        Make::Form2 = new Make::TForm2(form->Board, form.get());
-        About::Form3 = new About::TForm3(form.get());
+        form = Main::CreateForms();
         form->Timer1->SetClockForTests([this] { return now; });
         createdGeometry = form->geometry();
         form->show();
@@ -102,9 +99,6 @@ public:
 
     void TearDown() override {
         form.reset();
-        Main::Form1 = nullptr;
-        Make::Form2 = nullptr;
-        About::Form3 = nullptr;
         platform::SetMessageHook({});
         platform::Timer::SetTimersExhaustedForTests(false);
         SetWorkArea(QGuiApplication::primaryScreen()->geometry());
@@ -181,7 +175,7 @@ public:
     }
 
     std::int64_t now = 1'000'000;
-    std::unique_ptr<Main::TForm1> form;
+    Main::Forms form;
     QRect createdGeometry;
     QStringList messages;
 };

@@ -1,19 +1,26 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "platform/application.h"
 #include "platform/timer.h"
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QTimerEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // A timer on a clock that only the test moves; the test fires the timer's event itself.
 class TimerTest : public ::testing::Test {
@@ -165,5 +172,56 @@ TEST_F(TimerTest, noTimerLeftFailsTheEnablingWhichStillCountsAsEnabled) {
     timer.SetEnabled(true);
     EXPECT_EQ(timer.RemainingTime(), 10);
 }
+
+// How far the clock has moved when the countdown's event comes: short of the deadline, so that the rest of
+// the interval is to be counted, or up to it, so that the next interval is.
+struct Rearm {
+    const char* name;
+    std::int64_t elapsed;
+
+    friend void PrintTo(const Rearm& row, std::ostream* out) { *out << row.name; }
+};
+
+class RearmTest : public TimerTest, public ::testing::WithParamInterface<Rearm> {
+protected:
+    void SetUp() override {
+        TimerTest::SetUp();
+        platform::SetMessageHook([this](QWidget*, const QString& text) { shown.append(text); });
+    }
+    void TearDown() override {
+        platform::SetMessageHook({});
+        TimerTest::TearDown();
+    }
+
+    QStringList shown;
+};
+
+TEST_P(RearmTest, noTimerLeftWhileRunningIsShownByTheErrorHandlerInsideTheTimersEvent) {
+    timer.SetInterval(100);
+    timer.SetEnabled(true);
+    platform::Timer::SetTimersExhaustedForTests(true);
+
+    // Qt's own delivery of the countdown's event, without the program's last-resort catch in notify(): no
+    // error may come out of it.
+    now += GetParam().elapsed;
+    QTimer* countdown = Countdown();
+    QTimerEvent event(countdown->timerId());
+    EXPECT_NO_THROW(qApp->QApplication::notify(countdown, &event));
+
+    EXPECT_EQ(shown, QStringList{u"Not enough timers available"_s});
+    EXPECT_EQ(ticks, 0);
+    EXPECT_TRUE(timer.Enabled());
+    EXPECT_EQ(timer.RemainingTime(), -1);
+
+    // As after a failed enabling: once timers are to be had again, disabling and enabling counts afresh.
+    platform::Timer::SetTimersExhaustedForTests(false);
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    EXPECT_EQ(timer.RemainingTime(), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(ChunkOrTick, RearmTest,
+                         ::testing::Values(Rearm{"RestOfTheInterval", 60}, Rearm{"NextInterval", 100}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

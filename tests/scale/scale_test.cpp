@@ -9,12 +9,10 @@
 #include "platform/timer.h"
 #include "tests/main/board_rule.h"
 #include "tests/support/shown_pixels.h"
-#include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
-#include "ui/settings/settings_dialog.h"
+#include "ui/main/start_up.h"
 
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -49,10 +47,7 @@ int RequestedFactor() {
 class ScaledMainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<Main::TForm1>();
-        Main::Form1 = form.get();
-        Make::Form2 = new Make::TForm2(form->Board, form.get());
-        About::Form3 = new About::TForm3(form.get());
+        form = Main::CreateForms();
         form->Timer1->SetClockForTests([this] { return now; });
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -61,12 +56,7 @@ protected:
         ASSERT_EQ(form->devicePixelRatioF(), RequestedFactor());
     }
 
-    void TearDown() override {
-        form.reset();
-        Main::Form1 = nullptr;
-        Make::Form2 = nullptr;
-        About::Form3 = nullptr;
-    }
+    void TearDown() override { form.reset(); }
 
     // A rectangle of the designed layout (logical pixels in the window) in device pixels.
     QRect Device(const QRect& logical) const { return {logical.topLeft() * factor, logical.size() * factor}; }
@@ -110,7 +100,7 @@ protected:
     }
 
     std::int64_t now = 1'000'000;
-    std::unique_ptr<Main::TForm1> form;
+    Main::Forms form;
     int factor = 1;
 };
 

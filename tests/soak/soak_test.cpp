@@ -12,8 +12,8 @@
 #include "platform/paint_box.h"
 #include "platform/timer.h"
 #include "tests/main/board_rule.h"
-#include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/main/start_up.h"
 #include "ui/settings/settings_dialog.h"
 
 #include <chrono>
@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -140,10 +139,7 @@ int main(int argc, char** argv) {
     QSize paintBox;
     QString onScreen;
     {
-        auto form1 = std::make_unique<Main::TForm1>();
-        Main::Form1 = form1.get();
-        Make::Form2 = new Make::TForm2(Main::Form1->Board, Main::Form1);
-        About::Form3 = new About::TForm3(Main::Form1);
+        const Main::Forms form1 = Main::CreateForms();
         // Time moves only when the run moves it.
         std::int64_t now = 0;
         form1->Timer1->SetClockForTests([&now] { return now; });
@@ -186,10 +182,6 @@ int main(int argc, char** argv) {
         onScreen =
             testing_board::BoardMismatch(form1->backingStore()->handle()->toImage(), area,
                                          form1->Board.CellSize, form1->Board.Color1, form1->Board.Color2);
-
-        Main::Form1 = nullptr;
-        Make::Form2 = nullptr;
-        About::Form3 = nullptr;
     }
     platform::SetMessageHook({});
 

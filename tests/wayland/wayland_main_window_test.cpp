@@ -12,8 +12,8 @@
 #include "tests/main/board_rule.h"
 #include "tests/support/shown_pixels.h"
 #include "tests/wayland/weston.h"
-#include "ui/about/about_dialog.h"
 #include "ui/main/main_window.h"
+#include "ui/main/start_up.h"
 #include "ui/settings/settings_dialog.h"
 
 #include <cstdio>
@@ -80,10 +80,7 @@ public:
         platform::SetMessageHook([this](QWidget*, const QString& text) { messages.append(text); });
 
         // The three windows as the entry point creates them, then its show.
-        form = std::make_unique<Main::TForm1>();
-        Main::Form1 = form.get();
-        Make::Form2 = new Make::TForm2(form->Board, form.get());
-        About::Form3 = new About::TForm3(form.get());
+        form = Main::CreateForms();
         createdSize = form->size();
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -96,9 +93,6 @@ public:
             return;
         }
         form.reset();
-        Main::Form1 = nullptr;
-        Make::Form2 = nullptr;
-        About::Form3 = nullptr;
         platform::SetMessageHook({});
         QCoreApplication::processEvents();
         EXPECT_TRUE(Warnings().isEmpty()) << Warnings().join(u'\n').toStdString();
@@ -132,7 +126,7 @@ public:
                                             form->Board.Color1, form->Board.Color2);
     }
 
-    std::unique_ptr<Main::TForm1> form;
+    Main::Forms form;
     QSize createdSize;
     std::optional<QRect> onScreen;
     QStringList messages;

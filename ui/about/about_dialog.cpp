@@ -3,6 +3,7 @@
 
 #include "ui/about/about_dialog.h"
 
+#include "platform/application.h"
 #include "platform/design.h"
 #include "platform/panel.h"
 #include "platform/window_manager.h"
@@ -81,7 +82,7 @@ TForm3::TForm3(QWidget* parent)
     Button1->setDefault(false);
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
+    platform::ConnectHandler(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
 }
 
 TForm3::~TForm3() = default;

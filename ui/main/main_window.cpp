@@ -19,7 +19,6 @@
 #include "ui/about/about_dialog.h"
 #include "ui/settings/settings_dialog.h"
 
-#include <exception>
 #include <initializer_list>
 
 #include <QEvent>
@@ -76,11 +75,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     platform::AskWindowManager(this, platform::WindowKind::Fixed);
     FollowWorkArea();
 
-    try {
-        FormCreate(this);
-    } catch (const std::exception& error) {
-        platform::ShowError(error);
-    }
+    platform::RunHandler([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() = default;
