@@ -16,7 +16,7 @@ test_packages=(
     "${run_packages[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
     weston
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     locales
