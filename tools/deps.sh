@@ -5,6 +5,8 @@
 # Usage: tools/deps.sh run|test
 set -euo pipefail
 
+# qt6-base-private-dev belongs here, not only to the tests: the window manager glue in platform/ reads the root
+# window and the screens' native geometry through Qt's platform API.
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-base-private-dev libgl-dev qt6-wayland
@@ -14,7 +16,7 @@ test_packages=(
     "${run_packages[@]}"
     clang libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils x11-xserver-utils openbox
+    xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
     weston
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     locales

@@ -11,7 +11,6 @@
 #include <iostream>
 #include <optional>
 #include <set>
-#include <utility>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -198,28 +197,10 @@ void ChooseColour(const e2e::XServer& server, e2e::App& app, const QPoint& swatc
 }
 
 TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNoFiles) {
-    // One empty folder holds the home folder and every user folder of the freedesktop rules.
-    QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
-    const QDir folder(root.path());
-    QProcessEnvironment environment;
-    const std::pair<QString, QString> userFolders[] = {
-        {u"HOME"_s, u"home"_s},
-        {u"XDG_CONFIG_HOME"_s, u"home/.config"_s},
-        {u"XDG_DATA_HOME"_s, u"home/.local/share"_s},
-        {u"XDG_CACHE_HOME"_s, u"home/.cache"_s},
-        {u"XDG_STATE_HOME"_s, u"home/.local/state"_s},
-        {u"XDG_RUNTIME_DIR"_s, u"runtime"_s},
-    };
-    for (const auto& [variable, path] : userFolders) {
-        ASSERT_TRUE(folder.mkpath(path));
-        environment.insert(variable, folder.filePath(path));
-    }
-    // Qt accepts a runtime folder only if no one else may enter it.
-    ASSERT_TRUE(QFile::setPermissions(folder.filePath(u"runtime"_s),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // A Russian user, whose decimal separator is ",". The locale is compiled for this run, so that the
-    // machine needs only the locale sources, not the locale installed.
+    // The program has empty user folders of its own (see e2e::App). A Russian user, whose decimal separator
+    // is
+    // ",". The locale is compiled for this run, so that the machine needs only the locale sources, not the
+    // locale installed.
     QTemporaryDir locales;
     ASSERT_TRUE(locales.isValid());
     QProcess localedef;
@@ -229,13 +210,13 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     ASSERT_TRUE(QFile::exists(locales.filePath(u"ru_RU.UTF-8/LC_NUMERIC"_s)))
         << "no Russian locale; localedef needs the package locales: "
         << localedef.readAllStandardError().toStdString();
-    environment.insert(u"LOCPATH"_s, locales.path());
-    environment.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
-    const QStringList foldersBefore = e2e::FolderContents(root.path());
+    QProcessEnvironment russian;
+    russian.insert(u"LOCPATH"_s, locales.path());
+    russian.insert(u"LC_ALL"_s, u"ru_RU.UTF-8"_s);
 
     e2e::XServer server(Screen, /*windowManager=*/true);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    e2e::App app(server, QStringLiteral(KL_APP_PATH), environment);
+    e2e::App app(server, QStringLiteral(KL_APP_PATH), russian);
     ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
     ParkPointer(server);
     QString why;
@@ -369,7 +350,7 @@ TEST(AcceptanceEndToEnd, aSessionThroughEveryWindowUsesTheNewSettingsAndLeavesNo
     // The exit button ends the program with code 0, and it has left nothing in the user's folders.
     ClickAndPark(server, ExitButton);
     EXPECT_EQ(app.waitForExit(10s), 0);
-    EXPECT_EQ(e2e::FolderContents(root.path()), foldersBefore);
+    EXPECT_EQ(app.Folders().Written(), QStringList());
 }
 
 } // namespace

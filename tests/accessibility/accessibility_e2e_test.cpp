@@ -91,6 +91,7 @@ public:
     }
 
     bool ok() const { return enabled_; }
+    QString Address() const { return address_; }
 
     // The server's environment with this session bus given.
     QProcessEnvironment environment(const e2e::XServer& server) const {
@@ -126,10 +127,11 @@ TEST_P(ToolbarPressTest, isAnsweredWhileItsModalDialogIsOpen) {
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     AccessibilityBus bus(server);
     ASSERT_TRUE(bus.ok()) << "no accessibility bus";
-    QProcessEnvironment appEnvironment = bus.environment(server);
-    appEnvironment.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
-    Helper app(QStringLiteral(KL_APP_PATH), {}, appEnvironment);
-    ASSERT_TRUE(e2e::WaitFor([&] { return !e2e::WindowsTitled(server, u"Клетник"_s).isEmpty(); }, 15s));
+    QProcessEnvironment onTheBus;
+    onTheBus.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.Address());
+    onTheBus.insert(u"QT_LINUX_ACCESSIBILITY_ALWAYS_ON"_s, u"1"_s);
+    e2e::App app(server, QStringLiteral(KL_APP_PATH), onTheBus);
+    ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
 
     // Debian's own interpreter, which has the AT-SPI bindings.
     Helper reader(u"/usr/bin/python3"_s,

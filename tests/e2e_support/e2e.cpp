@@ -4,8 +4,10 @@
 #include "tests/e2e_support/e2e.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <sys/types.h>
 
 namespace e2e {
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,22 +43,87 @@ std::uint32_t BigEndian32(const uchar* p) {
 
 } // namespace
 
+UserFolders::UserFolders() {
+    if (!root_.isValid()) {
+        return;
+    }
+    const QDir root(root_.path());
+    for (const QString& folder : {u"home/.config"_s, u"home/.local/share"_s, u"home/.cache"_s,
+                                  u"home/.local/state"_s, u"runtime"_s}) {
+        if (!root.mkpath(folder)) {
+            return;
+        }
+    }
+    // Qt and Wayland accept a runtime folder only if no one else may enter it.
+    if (!QFile::setPermissions(RuntimeDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        return;
+    }
+    made_ = FolderContents(root_.path());
+    ok_ = true;
+}
+
+QString UserFolders::RuntimeDir() const {
+    return root_.filePath(u"runtime"_s);
+}
+
+QProcessEnvironment UserFolders::Apply(QProcessEnvironment environment) const {
+    environment.insert(u"HOME"_s, root_.filePath(u"home"_s));
+    environment.insert(u"XDG_CONFIG_HOME"_s, root_.filePath(u"home/.config"_s));
+    environment.insert(u"XDG_DATA_HOME"_s, root_.filePath(u"home/.local/share"_s));
+    environment.insert(u"XDG_CACHE_HOME"_s, root_.filePath(u"home/.cache"_s));
+    environment.insert(u"XDG_STATE_HOME"_s, root_.filePath(u"home/.local/state"_s));
+    environment.insert(u"XDG_RUNTIME_DIR"_s, RuntimeDir());
+    return environment;
+}
+
+void UserFolders::ApplyHere() const {
+    const QProcessEnvironment folders = Apply({});
+    for (const QString& name : folders.keys()) {
+        ::setenv(name.toLocal8Bit().constData(), QFile::encodeName(folders.value(name)).constData(), 1);
+    }
+}
+
+QStringList UserFolders::Written() const {
+    QStringList written = FolderContents(root_.path());
+    written.removeIf([this](const QString& path) { return made_.contains(path); });
+    return written;
+}
+
+QProcessEnvironment CleanEnvironment(const UserFolders& folders) {
+    const QProcessEnvironment developer = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment clean;
+    // The tools are found on the search path; a sanitizer build wants its options, such as the leak
+    // suppressions, in every process it runs.
+    for (const QString& name : {u"PATH"_s, u"LD_LIBRARY_PATH"_s, u"TMPDIR"_s, u"ASAN_OPTIONS"_s,
+                                u"UBSAN_OPTIONS"_s, u"LSAN_OPTIONS"_s}) {
+        if (developer.contains(name)) {
+            clean.insert(name, developer.value(name));
+        }
+    }
+    clean.insert(u"LANG"_s, u"C.UTF-8"_s);
+    return folders.Apply(clean);
+}
+
 XServer::XServer(QSize screen, bool windowManager) : size_(screen) {
     EnsureCoreApplication();
+    if (!folders_.Ok()) {
+        error_ = u"no temporary user folders"_s;
+        return;
+    }
     if (!frameBufferDir_.isValid()) {
-        error_ = QStringLiteral("no temporary folder for the frame buffer");
+        error_ = u"no temporary folder for the frame buffer"_s;
         return;
     }
     // -displayfd 1 makes Xvfb pick a free display and print its number on standard output.
-    const QString geometry = QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height());
-    server_.setProgram(QStringLiteral("Xvfb"));
-    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                          QStringLiteral("0"), geometry, QStringLiteral("-fbdir"), frameBufferDir_.path(),
-                          QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
+    const QString geometry = u"%1x%2x24"_s.arg(screen.width()).arg(screen.height());
+    server_.setProgram(u"Xvfb"_s);
+    server_.setArguments({u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, geometry, u"-fbdir"_s,
+                          frameBufferDir_.path(), u"-nolisten"_s, u"tcp"_s, u"-noreset"_s});
+    server_.setProcessEnvironment(CleanEnvironment(folders_));
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
     if (!server_.waitForStarted(10000)) {
-        error_ = QStringLiteral("Xvfb did not start: ") + server_.errorString();
+        error_ = u"Xvfb did not start: "_s + server_.errorString();
         return;
     }
     QByteArray number;
@@ -65,29 +134,27 @@ XServer::XServer(QSize screen, bool windowManager) : size_(screen) {
         number += server_.readAllStandardOutput();
     }
     if (!number.contains('\n')) {
-        error_ =
-            QStringLiteral("Xvfb gave no display: ") + QString::fromLocal8Bit(server_.readAllStandardError());
+        error_ = u"Xvfb gave no display: "_s + QString::fromLocal8Bit(server_.readAllStandardError());
         return;
     }
-    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    display_ = u":"_s + QString::fromLatin1(number.trimmed());
 
     if (windowManager) {
         windowManager_.setProcessEnvironment(environment());
-        windowManager_.setProgram(QStringLiteral("openbox"));
-        windowManager_.setArguments({QStringLiteral("--sm-disable")});
+        windowManager_.setProgram(u"openbox"_s);
+        windowManager_.setArguments({u"--sm-disable"_s});
         windowManager_.start();
         if (!windowManager_.waitForStarted(10000)) {
-            error_ = QStringLiteral("openbox did not start");
+            error_ = u"openbox did not start"_s;
             return;
         }
         // The window manager is ready once it has announced itself on the root window.
         const bool announced = WaitFor([this] {
-            const RunResult probe = Run(*this, {QStringLiteral("xprop"), QStringLiteral("-root"),
-                                                QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            return probe.exitCode == 0 && probe.out.contains(QStringLiteral("window id"));
+            const RunResult probe = Run(*this, {u"xprop"_s, u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+            return probe.exitCode == 0 && probe.out.contains(u"window id"_s);
         });
         if (!announced) {
-            error_ = QStringLiteral("openbox did not take over the display");
+            error_ = u"openbox did not take over the display"_s;
         }
     }
 }
@@ -105,15 +172,17 @@ XServer::~XServer() {
 }
 
 QProcessEnvironment XServer::environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display_);
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return EnvironmentFor(folders_);
+}
+
+QProcessEnvironment XServer::EnvironmentFor(const UserFolders& folders) const {
+    QProcessEnvironment env = CleanEnvironment(folders);
+    env.insert(u"DISPLAY"_s, display_);
     return env;
 }
 
 QString XServer::frameBufferFile() const {
-    return frameBufferDir_.filePath(QStringLiteral("Xvfb_screen0"));
+    return frameBufferDir_.filePath(u"Xvfb_screen0"_s);
 }
 
 RunResult Run(const XServer& server, const QStringList& command, std::chrono::milliseconds timeout) {
@@ -131,7 +200,7 @@ RunResult Run(const XServer& server, const QStringList& command, std::chrono::mi
     if (!process.waitForFinished(static_cast<int>(timeout.count()))) {
         process.kill();
         process.waitForFinished(3000);
-        result.err = QStringLiteral("timed out");
+        result.err = u"timed out"_s;
         return result;
     }
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -141,7 +210,17 @@ RunResult Run(const XServer& server, const QStringList& command, std::chrono::mi
 }
 
 QString Xdotool(const XServer& server, const QStringList& args) {
-    return Run(server, QStringList{QStringLiteral("xdotool")} + args).out.trimmed();
+    const RunResult result = Run(server, QStringList{u"xdotool"_s} + args);
+    // A search that finds nothing ends with status 1 and says nothing.
+    const bool foundNothing = args.value(0) == u"search"_s && result.exitCode == 1 &&
+                              result.out.trimmed().isEmpty() && result.err.trimmed().isEmpty();
+    if (result.exitCode != 0 && !foundNothing) {
+        throw std::runtime_error(u"xdotool %1 failed (status %2): %3"_s.arg(args.join(u' '))
+                                     .arg(result.exitCode)
+                                     .arg(result.err.trimmed())
+                                     .toStdString());
+    }
+    return result.out.trimmed();
 }
 
 QImage GrabScreen(const XServer& server) {
@@ -191,33 +270,31 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
 }
 
 void MovePointerTo(const XServer& server, QPoint to) {
-    Xdotool(server, {QStringLiteral("mousemove"), QString::number(to.x()), QString::number(to.y())});
+    Xdotool(server, {u"mousemove"_s, QString::number(to.x()), QString::number(to.y())});
 }
 
 void LeftClick(const XServer& server, QPoint at) {
-    Xdotool(server, {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                     QStringLiteral("click"), QStringLiteral("1")});
+    Xdotool(server, {u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
 }
 
 void PressKeys(const XServer& server, const QStringList& keys) {
-    Xdotool(server, QStringList{QStringLiteral("key")} + keys);
+    Xdotool(server, QStringList{u"key"_s} + keys);
 }
 
 void TypeText(const XServer& server, const QString& text) {
-    Xdotool(server, {QStringLiteral("type"), text});
+    Xdotool(server, {u"type"_s, text});
 }
 
 QStringList WindowsTitled(const XServer& server, const QString& title) {
     // xdotool takes a POSIX extended expression: only its own special characters are escaped.
     QString pattern;
     for (const QChar c : title) {
-        if (QStringLiteral(".[]{}()*+?^$|\\").contains(c)) {
+        if (u".[]{}()*+?^$|\\"_s.contains(c)) {
             pattern += QLatin1Char('\\');
         }
         pattern += c;
     }
-    return Xdotool(server, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                            QStringLiteral("--name"), QStringLiteral("^%1$").arg(pattern)})
+    return Xdotool(server, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^%1$"_s.arg(pattern)})
         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
@@ -226,33 +303,31 @@ bool WaitForWindowGone(const XServer& server, const QString& title, std::chrono:
 }
 
 QString ActiveWindow(const XServer& server) {
-    return Xdotool(server, {QStringLiteral("getactivewindow")});
+    return Xdotool(server, {u"getactivewindow"_s});
 }
 
 QString WindowTitle(const XServer& server, const QString& id) {
-    return Xdotool(server, {QStringLiteral("getwindowname"), id});
+    return Xdotool(server, {u"getwindowname"_s, id});
 }
 
 bool WindowViewable(const XServer& server, const QString& id) {
-    return Run(server, {QStringLiteral("xwininfo"), QStringLiteral("-id"), id})
-        .out.contains(QStringLiteral("Map State: IsViewable"));
+    return Run(server, {u"xwininfo"_s, u"-id"_s, id}).out.contains(u"Map State: IsViewable"_s);
 }
 
 QRect ClientRect(const XServer& server, const QString& id) {
-    const RunResult info = Run(server, {QStringLiteral("xwininfo"), QStringLiteral("-id"), id});
+    const RunResult info = Run(server, {u"xwininfo"_s, u"-id"_s, id});
     const auto number = [&info](const QString& label) -> std::optional<int> {
         const QRegularExpressionMatch match =
-            QRegularExpression(QRegularExpression::escape(label) + QStringLiteral("\\s*(-?\\d+)"))
-                .match(info.out);
+            QRegularExpression(QRegularExpression::escape(label) + u"\\s*(-?\\d+)"_s).match(info.out);
         if (!match.hasMatch()) {
             return std::nullopt;
         }
         return match.captured(1).toInt();
     };
-    const auto left = number(QStringLiteral("Absolute upper-left X:"));
-    const auto top = number(QStringLiteral("Absolute upper-left Y:"));
-    const auto width = number(QStringLiteral("Width:"));
-    const auto height = number(QStringLiteral("Height:"));
+    const auto left = number(u"Absolute upper-left X:"_s);
+    const auto top = number(u"Absolute upper-left Y:"_s);
+    const auto width = number(u"Width:"_s);
+    const auto height = number(u"Height:"_s);
     if (info.exitCode != 0 || !left || !top || !width || !height) {
         return {};
     }
@@ -262,7 +337,7 @@ QRect ClientRect(const XServer& server, const QString& id) {
 QRect AnnouncedWorkArea(const XServer& server) {
     const auto cardinals = [&server](const QString& property) {
         QList<int> values;
-        const QString out = Run(server, {QStringLiteral("xprop"), QStringLiteral("-root"), property}).out;
+        const QString out = Run(server, {u"xprop"_s, u"-root"_s, property}).out;
         const qsizetype equals = out.indexOf(QLatin1Char('='));
         if (equals < 0) {
             return values;
@@ -272,8 +347,8 @@ QRect AnnouncedWorkArea(const XServer& server) {
         }
         return values;
     };
-    const QList<int> areas = cardinals(QStringLiteral("_NET_WORKAREA"));
-    const QList<int> desktop = cardinals(QStringLiteral("_NET_CURRENT_DESKTOP"));
+    const QList<int> areas = cardinals(u"_NET_WORKAREA"_s);
+    const QList<int> desktop = cardinals(u"_NET_CURRENT_DESKTOP"_s);
     qsizetype at = desktop.isEmpty() ? 0 : desktop.first() * 4;
     if (at + 4 > areas.size()) {
         at = 0;
@@ -285,10 +360,10 @@ QRect AnnouncedWorkArea(const XServer& server) {
 }
 
 bool WindowManagerRoundTrip(const XServer& server) {
-    const int desktops = Xdotool(server, {QStringLiteral("get_num_desktops")}).toInt();
+    const int desktops = Xdotool(server, {u"get_num_desktops"_s}).toInt();
     const QString wanted = QString::number(desktops == 4 ? 5 : 4);
-    Xdotool(server, {QStringLiteral("set_num_desktops"), wanted});
-    return WaitFor([&] { return Xdotool(server, {QStringLiteral("get_num_desktops")}) == wanted; });
+    Xdotool(server, {u"set_num_desktops"_s, wanted});
+    return WaitFor([&] { return Xdotool(server, {u"get_num_desktops"_s}) == wanted; });
 }
 
 Panel::Panel(const XServer& server, int height, int width) {
@@ -330,12 +405,18 @@ QStringList FolderContents(const QString& folder) {
 
 App::App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment)
     : server_(server) {
-    QProcessEnvironment env = server.environment();
+    if (!folders_.Ok()) {
+        throw std::runtime_error("no temporary user folders for the program");
+    }
+    QProcessEnvironment env = server.EnvironmentFor(folders_);
     env.insert(extraEnvironment);
     process_.setProcessEnvironment(env);
     process_.setProgram(program);
     process_.start();
-    process_.waitForStarted(10000);
+    if (!process_.waitForStarted(10000)) {
+        throw std::runtime_error(
+            u"%1 did not start: %2"_s.arg(program, process_.errorString()).toStdString());
+    }
 }
 
 App::~App() {
@@ -350,8 +431,7 @@ QString App::waitForWindow(const QString& title, std::chrono::milliseconds timeo
     WaitFor(
         [&] {
             const QStringList ids =
-                Xdotool(server_, {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title)})
+                Xdotool(server_, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^%1$"_s.arg(title)})
                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!ids.isEmpty()) {
                 id = ids.first();

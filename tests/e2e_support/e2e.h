@@ -21,6 +21,36 @@ namespace e2e {
 
 using namespace std::chrono_literals;
 
+// Empty user folders in one private temporary folder: a home folder with the freedesktop folders for
+// configuration, data, cache and state inside it, and a runtime folder beside it that only its owner may
+// enter.
+class UserFolders {
+public:
+    UserFolders();
+
+    // False when the folders could not be made.
+    bool Ok() const { return ok_; }
+    QString Path() const { return root_.path(); }
+    QString RuntimeDir() const;
+    // `environment` with HOME and the XDG user folders pointing at these.
+    QProcessEnvironment Apply(QProcessEnvironment environment) const;
+    // Sets them in the environment of this process, for tests that run the windows in-process.
+    void ApplyHere() const;
+    // Every file and folder below them that was not there when they were made, sorted.
+    QStringList Written() const;
+
+private:
+    QTemporaryDir root_;
+    QStringList made_;
+    bool ok_ = false;
+};
+
+// A clean session on `folders`: nothing of the developer's own environment but the search path and the
+// sanitizers' options, so that no Qt setting, style, theme, locale or home folder of the developer's reaches
+// the program or the window manager. The locale is C.UTF-8 unless a test sets another; no session bus is
+// given, as in a bare X session, where the program itself keeps libdbus from starting one.
+QProcessEnvironment CleanEnvironment(const UserFolders& folders);
+
 // A private Xvfb server on a free display, optionally with openbox as window manager. Stopped on destruction.
 class XServer {
 public:
@@ -35,13 +65,17 @@ public:
 
     QString display() const { return display_; }
     QSize size() const { return size_; }
-    // The caller's environment with DISPLAY pointing at this server.
+    // The clean environment on the server's own user folders (which the window manager uses), with DISPLAY
+    // pointing at this server.
     QProcessEnvironment environment() const;
+    // The clean environment on `folders`, with DISPLAY pointing at this server.
+    QProcessEnvironment EnvironmentFor(const UserFolders& folders) const;
     // Where Xvfb keeps its frame buffer as an XWD file.
     QString frameBufferFile() const;
 
 private:
     QSize size_;
+    UserFolders folders_;
     QTemporaryDir frameBufferDir_;
     QProcess server_;
     QProcess windowManager_;
@@ -58,7 +92,9 @@ struct RunResult {
 // Runs a command on the server's display and waits for it (at most `timeout`).
 RunResult Run(const XServer& server, const QStringList& command, std::chrono::milliseconds timeout = 20s);
 
-// Runs xdotool with `args` on the server's display; returns its standard output, trimmed.
+// Runs xdotool with `args` on the server's display; returns its standard output, trimmed. A search that finds
+// no window returns an empty string; any other failure of xdotool throws, so that the test ends at once with
+// xdotool's own message instead of waiting in vain for what the command should have done.
 QString Xdotool(const XServer& server, const QStringList& args);
 
 // The whole screen as it is now, read from the server's frame buffer (RGB32).
@@ -116,7 +152,9 @@ private:
 // Every file and folder below `folder`, hidden ones included, sorted.
 QStringList FolderContents(const QString& folder);
 
-// The program under test, started on the server's display and killed on destruction if still running.
+// The program under test, started on the server's display in the clean environment on user folders of its
+// own, with `extraEnvironment` added; killed on destruction if still running. A program that cannot be
+// started throws, so that the test ends at once.
 class App {
 public:
     App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment = {});
@@ -125,6 +163,7 @@ public:
     App& operator=(const App&) = delete;
 
     QProcess& process() { return process_; }
+    const UserFolders& Folders() const { return folders_; }
     bool running() const { return process_.state() != QProcess::NotRunning; }
     // Waits for a visible window whose title is `title`; returns its X window id, or an empty string.
     QString waitForWindow(const QString& title, std::chrono::milliseconds timeout = 15s);
@@ -133,6 +172,7 @@ public:
 
 private:
     const XServer& server_;
+    UserFolders folders_;
     QProcess process_;
 };
 

@@ -76,8 +76,8 @@ std::string Text(const QRect& r) {
 
 struct UserAction {
     const char* name;
-    // Calls of xdotool, each its arguments; "%w" stands for the main window's id. The window manager handles
-    // each call before the next, as it would a person's slower hands.
+    // Commands, each the program and its arguments; "%w" stands for the main window's id. The window manager
+    // handles each before the next, as it would a person's slower hands.
     QList<QStringList> steps;
 };
 void PrintTo(const UserAction& row, std::ostream* out) {
@@ -94,9 +94,10 @@ TEST_P(UserActionTest, leavesTheMainWindowOnTheWorkArea) {
     QRect where;
     ASSERT_TRUE(session.WindowCovers(workArea, where)) << Text(where);
 
-    for (QStringList arguments : GetParam().steps) {
-        arguments.replaceInStrings(u"%w"_s, session.window);
-        e2e::Xdotool(session.server, arguments);
+    for (QStringList command : GetParam().steps) {
+        command.replaceInStrings(u"%w"_s, session.window);
+        const e2e::RunResult step = e2e::Run(session.server, command);
+        ASSERT_EQ(step.exitCode, 0) << command.join(u' ').toStdString() << ": " << step.err.toStdString();
         ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
     }
     // Whatever the window manager made of the action has happened by now; the window is on the work area,
@@ -107,19 +108,22 @@ TEST_P(UserActionTest, leavesTheMainWindowOnTheWorkArea) {
 
 // Pressing `button` with Alt held over the window, dragging it 100 pixels right and 120 down, letting go.
 QList<QStringList> AltDrag(const QString& button) {
-    return {{u"mousemove"_s, u"500"_s, u"400"_s, u"keydown"_s, u"alt"_s, u"mousedown"_s, button},
-            {u"mousemove"_s, u"550"_s, u"460"_s},
-            {u"mousemove"_s, u"600"_s, u"520"_s},
-            {u"mouseup"_s, button, u"keyup"_s, u"alt"_s}};
+    return {
+        {u"xdotool"_s, u"mousemove"_s, u"500"_s, u"400"_s, u"keydown"_s, u"alt"_s, u"mousedown"_s, button},
+        {u"xdotool"_s, u"mousemove"_s, u"550"_s, u"460"_s},
+        {u"xdotool"_s, u"mousemove"_s, u"600"_s, u"520"_s},
+        {u"xdotool"_s, u"mouseup"_s, button, u"keyup"_s, u"alt"_s}};
 }
 
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, UserActionTest,
                          ::testing::Values(UserAction{"AltDragMoves", AltDrag(u"1"_s)},
                                            UserAction{"AltRightDragResizes", AltDrag(u"3"_s)},
-                                           UserAction{"Minimise", {{u"windowminimize"_s, u"%w"_s}}},
+                                           UserAction{"Minimise",
+                                                      {{u"xdotool"_s, u"windowminimize"_s, u"%w"_s}}},
+                                           // A pager's or a task bar's request, which xdotool cannot send.
                                            UserAction{"MaximiseRequest",
-                                                      {{u"windowstate"_s, u"--add"_s, u"MAXIMIZED_VERT"_s,
-                                                        u"%w"_s}}}),
+                                                      {{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%w"_s, u"-b"_s,
+                                                        u"add,maximized_vert"_s}}}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(WindowManagerEndToEnd, windowManagerOffersOnlyToCloseTheMainWindow) {

@@ -10,14 +10,12 @@
 #include <ostream>
 #include <string>
 
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,14 +49,10 @@ class NoDesktopSessionTest : public ::testing::TestWithParam<NoSessionCase> {};
 
 TEST_P(NoDesktopSessionTest, saysSoInOneLineAndEndsWithStatusOne) {
     const NoSessionCase& row = GetParam();
-    QTemporaryDir runtime;
-    ASSERT_TRUE(runtime.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name :
-         {u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORM"_s, u"WAYLAND_SOCKET"_s}) {
-        env.remove(name);
-    }
-    env.insert(u"XDG_RUNTIME_DIR"_s, runtime.path());
+    // The clean environment has no display variable of its own.
+    const e2e::UserFolders folders;
+    ASSERT_TRUE(folders.Ok());
+    QProcessEnvironment env = e2e::CleanEnvironment(folders);
     for (const QString& variable : row.variables) {
         env.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
     }
@@ -98,26 +92,20 @@ TEST(SessionEndToEnd, withoutASessionBusNoneIsStartedAndHomeStaysEmpty) {
     // libdbus launches a bus through dbus-launch (dbus-x11) when asked for one that is not given; without
     // that program this test could not fail.
     ASSERT_FALSE(QStandardPaths::findExecutable(u"dbus-launch"_s).isEmpty()) << "dbus-x11 is not installed";
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
     e2e::XServer server(QSize(800, 600));
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    // An X session as a bare startx or ssh -X gives it: no session bus, and the home folder empty.
-    QProcessEnvironment unsetBus = server.environment();
-    unsetBus.insert(u"HOME"_s, home.path());
-    unsetBus.insert(u"XDG_RUNTIME_DIR"_s, home.path());
-    unsetBus.remove(u"DBUS_SESSION_BUS_ADDRESS"_s);
-    unsetBus.remove(u"AT_SPI_BUS_ADDRESS"_s);
+    // An X session as a bare startx or ssh -X gives it: no session bus, and the user folders empty. The
+    // clean environment is such a session; should it ever give a bus, this test would prove nothing.
+    e2e::App app(server, QStringLiteral(KL_APP_PATH));
+    const QProcessEnvironment given = app.process().processEnvironment();
+    ASSERT_FALSE(given.contains(u"DBUS_SESSION_BUS_ADDRESS"_s));
+    ASSERT_FALSE(given.contains(u"AT_SPI_BUS_ADDRESS"_s));
 
-    QProcess program;
-    program.setProcessEnvironment(unsetBus);
-    program.start(QStringLiteral(KL_APP_PATH));
-    ASSERT_TRUE(e2e::WaitFor([&] { return !e2e::WindowsTitled(server, u"Клетник"_s).isEmpty(); }, 15s));
+    ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
     // The exit button.
     e2e::LeftClick(server, QPoint(327, 18));
-    ASSERT_TRUE(program.waitForFinished(10000));
-    EXPECT_EQ(program.exitCode(), 0);
-    EXPECT_EQ(e2e::FolderContents(home.path()), QStringList());
+    EXPECT_EQ(app.waitForExit(10s), 0);
+    EXPECT_EQ(app.Folders().Written(), QStringList());
 }
 
 } // namespace

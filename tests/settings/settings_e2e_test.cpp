@@ -7,15 +7,11 @@
 #include "tests/main/board_rule.h"
 #include "tests/settings/qstring_printer.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QImage>
 #include <QPoint>
-#include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -38,30 +34,14 @@ QPoint WindowPosition(const e2e::XServer& server, const QString& id) {
     return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
 }
 
-void Click(const e2e::XServer& server, QPoint at) {
-    e2e::Xdotool(server,
-                 {u"mousemove"_s, QString::number(at.x()), QString::number(at.y()), u"click"_s, u"1"_s});
-}
-
-void Keys(const e2e::XServer& server, const QStringList& keys) {
-    e2e::Xdotool(server, QStringList{u"key"_s} + keys);
-}
-
 // Waits until the paint box shows the board at `cell`. The pointer, which Xvfb draws into its frame buffer,
 // is moved onto the toolbar first.
 bool WaitForBoard(const e2e::XServer& server, int cell, QString& why) {
-    e2e::Xdotool(server, {u"mousemove"_s, QString::number(Screen.width() - 5), u"5"_s});
+    e2e::MovePointerTo(server, QPoint(Screen.width() - 5, 5));
     return e2e::WaitFor([&] {
         why = testing_board::BoardMismatch(e2e::GrabScreen(server), PaintArea, cell, board::clBlue,
                                            board::clYellow);
         return why.isEmpty();
-    });
-}
-
-bool WindowGone(const e2e::XServer& server, const QString& title) {
-    return e2e::WaitFor([&] {
-        return e2e::Xdotool(server, {u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^%1$"_s.arg(title)})
-            .isEmpty();
     });
 }
 
@@ -73,7 +53,7 @@ TEST(SettingsEndToEnd, newMinimumSizeRepaintsTheBoardAtOnce) {
     QString why;
     ASSERT_TRUE(WaitForBoard(server, 30, why)) << why.toStdString();
 
-    Click(server, SettingsButton);
+    e2e::LeftClick(server, SettingsButton);
     const QString dialog = app.waitForWindow(u"Настройки"_s);
     ASSERT_FALSE(dialog.isEmpty());
     const QPoint origin = WindowPosition(server, dialog);
@@ -86,27 +66,16 @@ TEST(SettingsEndToEnd, newMinimumSizeRepaintsTheBoardAtOnce) {
     }));
 
     // Into the minimum size field, over its text, then "Ok".
-    Click(server, origin + QPoint(320, 104));
-    Keys(server, {u"ctrl+a"_s});
-    e2e::Xdotool(server, {u"type"_s, u"50"_s});
-    Click(server, origin + QPoint(60, 236));
+    e2e::LeftClick(server, origin + QPoint(320, 104));
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"50"_s);
+    e2e::LeftClick(server, origin + QPoint(60, 236));
 
-    EXPECT_TRUE(WindowGone(server, u"Настройки"_s));
+    EXPECT_TRUE(e2e::WaitForWindowGone(server, u"Настройки"_s));
     EXPECT_TRUE(WaitForBoard(server, 50, why)) << why.toStdString();
 
-    Click(server, ExitButton);
+    e2e::LeftClick(server, ExitButton);
     EXPECT_EQ(app.waitForExit(5s), 0);
-}
-
-// Every file and folder below `folder`, hidden ones included.
-QStringList Contents(const QString& folder) {
-    QStringList found;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        found.append(it.next());
-    }
-    return found;
 }
 
 qsizetype PixelsOf(const QImage& screen, board::Color color) {
@@ -120,45 +89,39 @@ qsizetype PixelsOf(const QImage& screen, board::Color color) {
 }
 
 TEST(SettingsEndToEnd, customColoursOfASessionLeaveTheUserFoldersEmpty) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    QProcessEnvironment environment;
-    for (const QString& variable :
-         {u"HOME"_s, u"XDG_CONFIG_HOME"_s, u"XDG_DATA_HOME"_s, u"XDG_CACHE_HOME"_s}) {
-        environment.insert(variable, home.path());
-    }
+    // The program has empty user folders of its own (see e2e::App).
     e2e::XServer server(Screen);
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    e2e::App app(server, QStringLiteral(KL_APP_PATH), environment);
+    e2e::App app(server, QStringLiteral(KL_APP_PATH));
     ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
 
-    Click(server, SettingsButton);
+    e2e::LeftClick(server, SettingsButton);
     const QString dialog = app.waitForWindow(u"Настройки"_s);
     ASSERT_FALSE(dialog.isEmpty());
     const QPoint origin = WindowPosition(server, dialog);
-    Click(server, origin + QPoint(296, 192));
+    e2e::LeftClick(server, origin + QPoint(296, 192));
     ASSERT_FALSE(app.waitForWindow(u"Select Color"_s).isEmpty());
 
     // A colour typed into the dialog's HTML field, then added to the custom colours: one more patch of it.
     constexpr board::Color typed = board::MakeColor(0x12, 0x34, 0x56);
-    Keys(server, {u"alt+h"_s, u"ctrl+a"_s});
-    e2e::Xdotool(server, {u"type"_s, u"#123456"_s});
-    Keys(server, {u"Tab"_s});
+    e2e::PressKeys(server, {u"alt+h"_s, u"ctrl+a"_s});
+    e2e::TypeText(server, u"#123456"_s);
+    e2e::PressKeys(server, {u"Tab"_s});
     qsizetype before = 0;
     ASSERT_TRUE(e2e::WaitFor([&] { return (before = PixelsOf(e2e::GrabScreen(server), typed)) > 0; }));
-    Keys(server, {u"alt+a"_s});
+    e2e::PressKeys(server, {u"alt+a"_s});
     ASSERT_TRUE(e2e::WaitFor([&] { return PixelsOf(e2e::GrabScreen(server), typed) > before; }))
         << "no custom colour was defined";
 
     // Out of both dialogs, and out of the program, which is when Qt would save the custom colours.
-    Keys(server, {u"Escape"_s});
-    ASSERT_TRUE(WindowGone(server, u"Select Color"_s));
-    Click(server, origin + QPoint(404, 236));
-    ASSERT_TRUE(WindowGone(server, u"Настройки"_s));
-    Click(server, ExitButton);
+    e2e::PressKeys(server, {u"Escape"_s});
+    ASSERT_TRUE(e2e::WaitForWindowGone(server, u"Select Color"_s));
+    e2e::LeftClick(server, origin + QPoint(404, 236));
+    ASSERT_TRUE(e2e::WaitForWindowGone(server, u"Настройки"_s));
+    e2e::LeftClick(server, ExitButton);
     ASSERT_EQ(app.waitForExit(5s), 0);
 
-    EXPECT_EQ(Contents(home.path()), QStringList{});
+    EXPECT_EQ(app.Folders().Written(), QStringList{});
 }
 
 } // namespace

@@ -35,7 +35,7 @@ constexpr int kMinCellSize = 30;
 // The program on `weston` with empty user folders; what it prints is kept apart from them.
 struct Program {
     explicit Program(const wayland_test::Weston& weston)
-        : process({QStringLiteral(KL_APP_PATH)}, folders.Apply(weston.ClientEnvironment()), output.path(),
+        : process({QStringLiteral(KL_APP_PATH)}, weston.ClientEnvironment(folders), output.path(),
                   output.filePath(u"klyetnik.out"_s)) {}
 
     // Everything it wrote to its standard output and error.
@@ -44,7 +44,7 @@ struct Program {
         return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
     }
 
-    wayland_test::UserFolders folders;
+    e2e::UserFolders folders;
     QTemporaryDir output;
     wayland_test::Child process;
 };

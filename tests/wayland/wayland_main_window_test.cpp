@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     }
     // As the entry point does, before the application object exists.
     Make::KeepColorDialogInMemory();
-    std::optional<wayland_test::UserFolders> folders(std::in_place);
+    std::optional<e2e::UserFolders> folders(std::in_place);
     folders->ApplyHere();
 
     std::unique_ptr<wayland_test::Weston> weston;

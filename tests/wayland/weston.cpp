@@ -11,11 +11,11 @@
 #include <vector>
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -152,19 +152,12 @@ void Child::Signal(int signal) {
 }
 
 Weston::Weston(QSize output, const QString& xDisplay) {
-    if (!runtimeDir_.isValid()) {
-        error_ = u"no temporary folder for the runtime folder"_s;
+    if (!folders_.Ok()) {
+        error_ = u"no temporary user folders"_s;
         return;
     }
-    // Wayland clients refuse a runtime folder that others may enter.
-    QFile::setPermissions(runtimeDir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
-    environment.remove(u"WAYLAND_DISPLAY"_s);
-    environment.remove(u"WAYLAND_SOCKET"_s);
-    if (xDisplay.isEmpty()) {
-        environment.remove(u"DISPLAY"_s);
-    } else {
+    QProcessEnvironment environment = e2e::CleanEnvironment(folders_);
+    if (!xDisplay.isEmpty()) {
         environment.insert(u"DISPLAY"_s, xDisplay);
     }
     const QStringList command{
@@ -178,11 +171,11 @@ Weston::Weston(QSize output, const QString& xDisplay) {
         u"--no-config"_s,
         // Only with the debug extension does weston let a client take screenshots.
         u"--debug"_s,
-        u"--log="_s + runtimeDir_.filePath(u"weston.log"_s),
+        u"--log="_s + QDir(RuntimeDir()).filePath(u"weston.log"_s),
         // The protocol log shows when the desktop shell has its panel and background up.
         u"--logger-scopes=log,proto"_s,
     };
-    server_.emplace(command, environment, runtimeDir_.path(), runtimeDir_.filePath(u"weston.out"_s));
+    server_.emplace(command, environment, RuntimeDir(), QDir(RuntimeDir()).filePath(u"weston.out"_s));
     if (!server_->error().isEmpty()) {
         error_ = server_->error();
         return;
@@ -205,12 +198,10 @@ QString Weston::Socket() {
     return u"wayland-klyetnik"_s;
 }
 
-QProcessEnvironment Weston::ClientEnvironment() const {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(u"DISPLAY"_s);
-    environment.remove(u"WAYLAND_SOCKET"_s);
+QProcessEnvironment Weston::ClientEnvironment(const e2e::UserFolders& folders) const {
+    QProcessEnvironment environment = e2e::CleanEnvironment(folders);
     environment.insert(u"WAYLAND_DISPLAY"_s, Socket());
-    environment.insert(u"XDG_RUNTIME_DIR"_s, runtimeDir_.path());
+    environment.insert(u"XDG_RUNTIME_DIR"_s, RuntimeDir());
     environment.insert(u"QT_QPA_PLATFORM"_s, u"wayland"_s);
     return environment;
 }
@@ -234,39 +225,11 @@ QImage Weston::Screenshot() const {
 }
 
 QString Weston::Log() const {
-    QFile file(runtimeDir_.filePath(u"weston.log"_s));
+    QFile file(QDir(RuntimeDir()).filePath(u"weston.log"_s));
     if (!file.open(QIODevice::ReadOnly)) {
         return {};
     }
     return QString::fromLocal8Bit(file.readAll());
-}
-
-UserFolders::UserFolders() = default;
-
-QProcessEnvironment UserFolders::Apply(QProcessEnvironment environment) const {
-    environment.insert(u"HOME"_s, home_.path());
-    environment.insert(u"XDG_CONFIG_HOME"_s, home_.filePath(u".config"_s));
-    environment.insert(u"XDG_DATA_HOME"_s, home_.filePath(u".local/share"_s));
-    environment.insert(u"XDG_STATE_HOME"_s, home_.filePath(u".local/state"_s));
-    environment.insert(u"XDG_CACHE_HOME"_s, home_.filePath(u".cache"_s));
-    return environment;
-}
-
-void UserFolders::ApplyHere() const {
-    const QProcessEnvironment folders = Apply({});
-    for (const QString& name : folders.keys()) {
-        ::setenv(name.toLocal8Bit().constData(), QFile::encodeName(folders.value(name)).constData(), 1);
-    }
-}
-
-QStringList UserFolders::Written() const {
-    QStringList written;
-    QDirIterator files(home_.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        written.append(files.next());
-    }
-    return written;
 }
 
 QRect PaintArea(const QRect& window, bool toolbar) {

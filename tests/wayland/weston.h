@@ -4,6 +4,7 @@
 #pragma once
 
 #include "board/color.h"
+#include "tests/e2e_support/e2e.h"
 
 #include <chrono>
 #include <optional>
@@ -14,7 +15,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <sys/types.h>
 
@@ -55,7 +55,8 @@ private:
 };
 
 // A private weston with the desktop shell (panel on top) and pixman drawing, so that its screen can be read
-// back; in a private runtime folder of mode 0700. Stopped on destruction.
+// back; in the clean environment on user folders of its own, whose runtime folder holds its socket. Stopped
+// on destruction.
 class Weston {
 public:
     // Headless: one output of `output` size in memory and no seat at all. With `xDisplay`: one X window of
@@ -69,35 +70,22 @@ public:
     bool ok() const { return error_.isEmpty(); }
     QString error() const { return error_; }
 
-    QString RuntimeDir() const { return runtimeDir_.path(); }
+    QString RuntimeDir() const { return folders_.RuntimeDir(); }
     static QString Socket();
-    // The caller's environment for a Qt client of this weston: on the wayland platform, with no X display.
-    QProcessEnvironment ClientEnvironment() const;
+    // The clean environment on `folders` for a Qt client of this weston: on the wayland platform, with this
+    // weston's runtime folder and no X display.
+    QProcessEnvironment ClientEnvironment(const e2e::UserFolders& folders) const;
+    // The same on weston's own user folders, for its own clients.
+    QProcessEnvironment ClientEnvironment() const { return ClientEnvironment(folders_); }
     // The whole output as weston composes it now (RGB32); a null image if the screenshot failed.
     QImage Screenshot() const;
     // What weston wrote to its log so far.
     QString Log() const;
 
 private:
-    QTemporaryDir runtimeDir_;
+    e2e::UserFolders folders_;
     std::optional<Child> server_;
     QString error_;
-};
-
-// Empty user folders: HOME and the XDG user folders point into one temporary folder.
-class UserFolders {
-public:
-    UserFolders();
-    QString Path() const { return home_.path(); }
-    // `environment` with the user folders set to these.
-    QProcessEnvironment Apply(QProcessEnvironment environment) const;
-    // Sets them in the environment of this process.
-    void ApplyHere() const;
-    // Every file that something has written below the folders.
-    QStringList Written() const;
-
-private:
-    QTemporaryDir home_;
 };
 
 // The paint box inside a main window at `window`: 2 pixels inside the panel, which lies below the 37-pixel
