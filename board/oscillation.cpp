@@ -11,12 +11,12 @@ namespace board {
 namespace {
 
 std::int32_t Saturate(std::int64_t value) {
-    constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t highest = std::numeric_limits<std::int32_t>::max();
-    if (value < lowest) {
+    constexpr std::int64_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t kHighest = std::numeric_limits<std::int32_t>::max();
+    if (value < kLowest) {
         return std::numeric_limits<std::int32_t>::min();
     }
-    if (value > highest) {
+    if (value > kHighest) {
         return std::numeric_limits<std::int32_t>::max();
     }
     return static_cast<std::int32_t>(value);

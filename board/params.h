@@ -22,9 +22,9 @@ struct BoardParams {
 };
 
 // Milliseconds between two animation ticks at start-up; the interval itself lives in the timer.
-inline constexpr std::uint32_t DefaultTimerInterval = 10;
+inline constexpr std::uint32_t kDefaultTimerInterval = 10;
 
 // The cell size of the board drawn by the main window's show handler.
-inline constexpr std::int32_t ShowCellSize = 10;
+inline constexpr std::int32_t kShowCellSize = 10;
 
 } // namespace board

@@ -50,7 +50,7 @@ struct RowPatterns {
 
 // Copies of about this size come close to the speed of memset; one copy per row of a 1920-pixel screen
 // was about a quarter slower, and single copies of a quarter megabyte and more were slower again.
-constexpr std::size_t kCopyChunkBytes = 64 * 1024;
+constexpr std::size_t kCopyChunkBytes = std::size_t{64} * 1024;
 
 // Writes rowCount rows of rowPixels pixels that follow each other without a gap, the first at `phase` of
 // the horizontal grid lines. Instead of one copy per row it copies chunks of rows already written: the

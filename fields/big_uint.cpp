@@ -71,9 +71,9 @@ void BigUint::MultiplyAdd(std::uint32_t factor, std::uint32_t addend) {
 }
 
 void BigUint::MultiplyByPowerOfFive(std::uint64_t exponent) {
-    constexpr std::uint32_t fivePow13 = 1220703125; // the largest power of five below 2^32
+    constexpr std::uint32_t kFivePow13 = 1220703125; // the largest power of five below 2^32
     for (; exponent >= 13; exponent -= 13) {
-        MultiplyAdd(fivePow13, 0);
+        MultiplyAdd(kFivePow13, 0);
     }
     std::uint32_t rest = 1;
     for (; exponent > 0; --exponent) {

@@ -6,6 +6,7 @@
 #include "fields/extended.h"
 #include "fields/fields.h"
 
+#include <compare>
 #include <cstdint>
 #include <string>
 
@@ -14,19 +15,19 @@
 namespace fields::detail {
 
 // The extended value nearest to one tenth: both the delay's step and the floor of its down button.
-inline constexpr Extended delayIncrement = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
+inline constexpr Extended kDelayIncrement = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
 
 // The largest double plus half its last place, 2^1024 - 2^970: from here on storing would round to infinity.
-inline constexpr Extended doubleOverflowFrom = Extended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
+inline constexpr Extended kDoubleOverflowFrom = Extended::FromBits(0x43FE, 0xFFFFFFFFFFFFFC00);
 
 template <class Route>
 std::string SpinDelayTextOn(const std::string& text, SpinDirection direction, char decimalSeparator) {
     const Extended value = TextToNumber(text, decimalSeparator);
     if (direction == SpinDirection::Up) {
-        return NumberToText(Route::Add(value, delayIncrement), decimalSeparator);
+        return NumberToText(Route::Add(value, kDelayIncrement), decimalSeparator);
     }
-    if (Route::Compare(value, delayIncrement) > 0) {
-        return NumberToText(Route::Subtract(value, delayIncrement), decimalSeparator);
+    if (std::is_gt(Route::Compare(value, kDelayIncrement))) {
+        return NumberToText(Route::Subtract(value, kDelayIncrement), decimalSeparator);
     }
     return text;
 }
@@ -42,7 +43,7 @@ double DelaySecondsFromNumberOn(Extended seconds) {
     if (seconds.IsNan()) {
         throw EInvalidOp();
     }
-    if (Route::Compare(seconds.Abs(), doubleOverflowFrom) >= 0) {
+    if (std::is_gteq(Route::Compare(seconds.Abs(), kDoubleOverflowFrom))) {
         throw EOverflow();
     }
     return Route::ToDouble(seconds);

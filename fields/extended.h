@@ -24,11 +24,11 @@ namespace fields {
 // operation on them gives the default NaN.
 class Extended {
 public:
-    static constexpr int significandBits = 64;
-    static constexpr std::uint16_t exponentBias = 16383;
-    static constexpr std::uint16_t exponentMask = 0x7FFF;
-    static constexpr std::uint16_t signBit = 0x8000;
-    static constexpr std::uint64_t integerBit = std::uint64_t{1} << 63;
+    static constexpr int kSignificandBits = 64;
+    static constexpr std::uint16_t kExponentBias = 16383;
+    static constexpr std::uint16_t kExponentMask = 0x7FFF;
+    static constexpr std::uint16_t kSignBit = 0x8000;
+    static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
 
     constexpr Extended() = default; // +0
 
@@ -44,24 +44,24 @@ public:
     constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
     constexpr std::uint64_t Significand() const { return significand_; }
 
-    constexpr bool SignBit() const { return (signAndExponent_ & signBit) != 0; }
-    constexpr std::uint16_t BiasedExponent() const { return signAndExponent_ & exponentMask; }
+    constexpr bool SignBit() const { return (signAndExponent_ & kSignBit) != 0; }
+    constexpr std::uint16_t BiasedExponent() const { return signAndExponent_ & kExponentMask; }
     constexpr bool IsZero() const { return significand_ == 0 && BiasedExponent() == 0; }
     constexpr bool IsInfinity() const {
-        return BiasedExponent() == exponentMask && significand_ == integerBit;
+        return BiasedExponent() == kExponentMask && significand_ == kIntegerBit;
     }
     // NaN, or a pattern the format does not support.
     constexpr bool IsNan() const {
         const std::uint16_t exponent = BiasedExponent();
-        if (exponent == exponentMask) {
-            return significand_ != integerBit;
+        if (exponent == kExponentMask) {
+            return significand_ != kIntegerBit;
         }
-        return exponent != 0 && (significand_ & integerBit) == 0;
+        return exponent != 0 && (significand_ & kIntegerBit) == 0;
     }
 
     // The sign flipped, and nothing else, as the hardware does even for NaN.
-    constexpr Extended operator-() const { return FromBits(signAndExponent_ ^ signBit, significand_); }
-    constexpr Extended Abs() const { return FromBits(signAndExponent_ & exponentMask, significand_); }
+    constexpr Extended operator-() const { return FromBits(signAndExponent_ ^ kSignBit, significand_); }
+    constexpr Extended Abs() const { return FromBits(signAndExponent_ & kExponentMask, significand_); }
 
     // Rounded to nearest, ties to even, into a double; beyond its range it is infinite.
     double ToDouble() const;
@@ -74,7 +74,7 @@ public:
     friend Extended operator/(Extended a, Extended b);
     // Unordered with NaN; both zeros are equal.
     friend std::partial_ordering operator<=>(Extended a, Extended b);
-    friend bool operator==(Extended a, Extended b) { return (a <=> b) == 0; }
+    friend bool operator==(Extended a, Extended b) { return std::is_eq(a <=> b); }
 
 private:
     std::uint16_t signAndExponent_ = 0;

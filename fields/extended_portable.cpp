@@ -13,14 +13,14 @@ namespace fields::detail {
 
 namespace {
 
-constexpr std::uint64_t halfWord = std::uint64_t{1} << 63;
-constexpr std::int64_t exponentBias = Extended::exponentBias;
-constexpr std::int64_t maxBiasedExponent = Extended::exponentMask;
+constexpr std::uint64_t kHalfWord = std::uint64_t{1} << 63;
+constexpr std::int64_t kExponentBias = Extended::kExponentBias;
+constexpr std::int64_t kMaxBiasedExponent = Extended::kExponentMask;
 // The value of a significand bit 0 when the biased exponent is 0 or 1.
-constexpr std::int64_t subnormalUnitExponent = 1 - exponentBias - 63;
+constexpr std::int64_t kSubnormalUnitExponent = 1 - kExponentBias - 63;
 
 // What the hardware gives for an invalid operation: a negative quiet NaN with only the top two bits set.
-constexpr Extended defaultNan = Extended::FromBits(0xFFFF, 0xC000000000000000);
+constexpr Extended kDefaultNan = Extended::FromBits(0xFFFF, 0xC000000000000000);
 
 enum class Kind { Zero, Finite, Infinity, Nan };
 
@@ -48,13 +48,13 @@ Unpacked Unpack(Extended value) {
         // A subnormal (or a pseudo-denormal, whose integer bit is set) has the scale of biased exponent 1.
         const int shift = std::countl_zero(significand);
         result.significand = significand << shift;
-        result.exponent = (biased == 0 ? subnormalUnitExponent : biased - exponentBias - 63) - shift;
+        result.exponent = (biased == 0 ? kSubnormalUnitExponent : biased - kExponentBias - 63) - shift;
     }
     return result;
 }
 
 Extended Pack(bool negative, std::int64_t biased, std::uint64_t significand) {
-    const auto sign = static_cast<std::uint16_t>(negative ? Extended::signBit : 0);
+    const auto sign = static_cast<std::uint16_t>(negative ? Extended::kSignBit : 0);
     return Extended::FromBits(static_cast<std::uint16_t>(sign | static_cast<std::uint16_t>(biased)),
                               significand);
 }
@@ -64,12 +64,12 @@ Extended Zero(bool negative) {
 }
 
 Extended Infinity(bool negative) {
-    return Pack(negative, maxBiasedExponent, Extended::integerBit);
+    return Pack(negative, kMaxBiasedExponent, Extended::kIntegerBit);
 }
 
 // A pattern the format does not support: an exponent with a clear integer bit.
 bool IsUnsupported(Extended value) {
-    return value.BiasedExponent() != 0 && (value.Significand() & Extended::integerBit) == 0;
+    return value.BiasedExponent() != 0 && (value.Significand() & Extended::kIntegerBit) == 0;
 }
 
 // The result of an operation with a NaN among its operands, chosen as the hardware does: the default NaN for
@@ -77,11 +77,11 @@ bool IsUnsupported(Extended value) {
 // quiet.
 Extended PropagateNan(Extended a, Extended b) {
     if (IsUnsupported(a) || IsUnsupported(b)) {
-        return defaultNan;
+        return kDefaultNan;
     }
-    constexpr std::uint64_t quietBit = halfWord >> 1;
+    constexpr std::uint64_t kQuietBit = kHalfWord >> 1;
     const auto quiet = [](Extended nan) {
-        return Extended::FromBits(nan.SignAndExponent(), nan.Significand() | quietBit);
+        return Extended::FromBits(nan.SignAndExponent(), nan.Significand() | kQuietBit);
     };
     if (!a.IsNan()) {
         return quiet(b);
@@ -89,8 +89,8 @@ Extended PropagateNan(Extended a, Extended b) {
     if (!b.IsNan()) {
         return quiet(a);
     }
-    const bool aQuiet = (a.Significand() & quietBit) != 0;
-    const bool bQuiet = (b.Significand() & quietBit) != 0;
+    const bool aQuiet = (a.Significand() & kQuietBit) != 0;
+    const bool bQuiet = (b.Significand() & kQuietBit) != 0;
     if (aQuiet != bQuiet) {
         return aQuiet ? a : b;
     }
@@ -112,7 +112,7 @@ std::uint64_t ShiftRightRounded(std::uint64_t significand, std::int64_t shift, b
     } else if (shift == 64) {
         rest = significand | stickyBit;
     }
-    if (rest > halfWord || (rest == halfWord && (kept & 1) != 0)) {
+    if (rest > kHalfWord || (rest == kHalfWord && (kept & 1) != 0)) {
         ++kept;
     }
     return kept;
@@ -121,16 +121,16 @@ std::uint64_t ShiftRightRounded(std::uint64_t significand, std::int64_t shift, b
 // Rounds (high + low / 2^64) × 2^exponent, high with its top bit set, to the format: nearest, ties to even,
 // subnormal below the normal range, infinite above it.
 Extended RoundAndPack(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low) {
-    std::int64_t biased = exponent + 63 + exponentBias;
+    std::int64_t biased = exponent + 63 + kExponentBias;
     if (biased >= 1) {
-        if (low > halfWord || (low == halfWord && (high & 1) != 0)) {
+        if (low > kHalfWord || (low == kHalfWord && (high & 1) != 0)) {
             ++high;
             if (high == 0) {
-                high = Extended::integerBit;
+                high = Extended::kIntegerBit;
                 ++biased;
             }
         }
-        if (biased >= maxBiasedExponent) {
+        if (biased >= kMaxBiasedExponent) {
             return Infinity(negative);
         }
         return Pack(negative, biased, high);
@@ -139,7 +139,7 @@ Extended RoundAndPack(bool negative, std::int64_t exponent, std::uint64_t high, 
     // Shifted down to the subnormal scale; what falls off and low decide the rounding.
     const std::uint64_t kept = ShiftRightRounded(high, 1 - biased, low != 0);
     // Rounding up into the integer bit makes the smallest normal value.
-    return Pack(negative, (kept & Extended::integerBit) != 0 ? 1 : 0, kept);
+    return Pack(negative, (kept & Extended::kIntegerBit) != 0 ? 1 : 0, kept);
 }
 
 // significand × 2^-shift as a high and a low word, the bits below the low word folded into its last bit.
@@ -173,7 +173,7 @@ Extended AddMagnitudes(Unpacked a, Unpacked b, bool subtract) {
         if (high < a.significand) {
             // Carried out of the top: one bit down, the lost bit kept as sticky.
             low = (low >> 1) | (high << 63) | (low & 1);
-            high = (high >> 1) | Extended::integerBit;
+            high = (high >> 1) | Extended::kIntegerBit;
             ++exponent;
         }
         return RoundAndPack(a.negative, exponent, high, low);
@@ -203,7 +203,7 @@ Extended AddSigned(Extended a, Extended b, bool negateB) {
     y.negative = y.negative != negateB;
     if (x.kind == Kind::Infinity || y.kind == Kind::Infinity) {
         if (x.kind == Kind::Infinity && y.kind == Kind::Infinity && x.negative != y.negative) {
-            return defaultNan;
+            return kDefaultNan;
         }
         return Infinity(x.kind == Kind::Infinity ? x.negative : y.negative);
     }
@@ -254,7 +254,7 @@ Extended PortableArithmetic::Multiply(Extended a, Extended b) {
     const bool negative = x.negative != y.negative;
     if (x.kind == Kind::Infinity || y.kind == Kind::Infinity) {
         if (x.kind == Kind::Zero || y.kind == Kind::Zero) {
-            return defaultNan;
+            return kDefaultNan;
         }
         return Infinity(negative);
     }
@@ -263,7 +263,7 @@ Extended PortableArithmetic::Multiply(Extended a, Extended b) {
     }
     auto [high, low] = MultiplyWide(x.significand, y.significand);
     std::int64_t exponent = x.exponent + y.exponent + 64;
-    if ((high & Extended::integerBit) == 0) {
+    if ((high & Extended::kIntegerBit) == 0) {
         high = (high << 1) | (low >> 63);
         low <<= 1;
         --exponent;
@@ -280,7 +280,7 @@ Extended PortableArithmetic::Divide(Extended a, Extended b) {
     const bool negative = x.negative != y.negative;
     if ((x.kind == Kind::Infinity && y.kind == Kind::Infinity) ||
         (x.kind == Kind::Zero && y.kind == Kind::Zero)) {
-        return defaultNan;
+        return kDefaultNan;
     }
     if (x.kind == Kind::Infinity || y.kind == Kind::Zero) {
         return Infinity(negative);
@@ -300,7 +300,7 @@ Extended PortableArithmetic::Divide(Extended a, Extended b) {
     }
     int steps = 0;
     const auto nextBit = [&]() {
-        const bool carry = (remainder & halfWord) != 0;
+        const bool carry = (remainder & kHalfWord) != 0;
         remainder <<= 1;
         if (carry || remainder >= divisor) {
             remainder -= divisor;
@@ -308,7 +308,7 @@ Extended PortableArithmetic::Divide(Extended a, Extended b) {
         }
         return std::uint64_t{0};
     };
-    while ((quotient & Extended::integerBit) == 0) {
+    while ((quotient & Extended::kIntegerBit) == 0) {
         quotient = (quotient << 1) | nextBit();
         ++steps;
     }
@@ -345,19 +345,23 @@ std::partial_ordering PortableArithmetic::Compare(Extended a, Extended b) {
         return xNegative ? std::partial_ordering::less : std::partial_ordering::greater;
     }
     const std::partial_ordering order = magnitude();
-    return xNegative ? 0 <=> order : order;
+    if (!xNegative || std::is_eq(order)) {
+        return order;
+    }
+    // Between two negative numbers the larger magnitude is the smaller number.
+    return std::is_lt(order) ? std::partial_ordering::greater : std::partial_ordering::less;
 }
 
 double PortableArithmetic::ToDouble(Extended value) {
-    constexpr int droppedBits = 64 - 53;
-    const std::uint64_t sign = value.SignBit() ? halfWord : 0;
+    constexpr int kDroppedBits = 64 - 53;
+    const std::uint64_t sign = value.SignBit() ? kHalfWord : 0;
     std::uint64_t bits = 0;
     if (value.IsNan()) {
         if (IsUnsupported(value)) {
             bits = 0xFFF8000000000000; // the double's default NaN
         } else {
             // The payload's top bits, made quiet.
-            bits = sign | 0x7FF8000000000000 | ((value.Significand() >> droppedBits) & 0x000FFFFFFFFFFFFF);
+            bits = sign | 0x7FF8000000000000 | ((value.Significand() >> kDroppedBits) & 0x000FFFFFFFFFFFFF);
         }
     } else if (value.IsInfinity()) {
         bits = sign | 0x7FF0000000000000;
@@ -368,7 +372,7 @@ double PortableArithmetic::ToDouble(Extended value) {
             bits = sign | 0x7FF0000000000000;
         } else {
             // Normal: 53 bits stay. Subnormal: fewer, on the scale of 2^-1074.
-            const std::int64_t shift = biased >= 1 ? droppedBits : droppedBits + 1 - biased;
+            const std::int64_t shift = biased >= 1 ? kDroppedBits : kDroppedBits + 1 - biased;
             const std::uint64_t kept = ShiftRightRounded(x.significand, shift, false);
             // Adding the exponent below the integer bit lets a carry of the rounding, and the integer bit of
             // a normal value, raise it: up to infinity, or from subnormal to normal.
@@ -383,14 +387,14 @@ double PortableArithmetic::ToDouble(Extended value) {
 
 Extended PortableArithmetic::FromDouble(double value) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const bool negative = (bits & halfWord) != 0;
+    const bool negative = (bits & kHalfWord) != 0;
     const auto biased = static_cast<std::int64_t>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & 0x000FFFFFFFFFFFFF;
     if (biased == 0x7FF) {
         if (fraction == 0) {
             return Infinity(negative);
         }
-        return Pack(negative, maxBiasedExponent, 0xC000000000000000 | (fraction << 11));
+        return Pack(negative, kMaxBiasedExponent, 0xC000000000000000 | (fraction << 11));
     }
     if (biased == 0) {
         if (fraction == 0) {
@@ -399,7 +403,7 @@ Extended PortableArithmetic::FromDouble(double value) {
         return RoundAndPack(negative, -1074 - std::countl_zero(fraction),
                             fraction << std::countl_zero(fraction), 0);
     }
-    return Pack(negative, biased - 1023 + exponentBias, Extended::integerBit | (fraction << 11));
+    return Pack(negative, biased - 1023 + kExponentBias, Extended::kIntegerBit | (fraction << 11));
 }
 
 std::optional<std::int64_t> PortableArithmetic::RoundToInt64(Extended value) {
@@ -412,7 +416,7 @@ std::optional<std::int64_t> PortableArithmetic::RoundToInt64(Extended value) {
     const Unpacked x = Unpack(value);
     if (x.exponent >= 0) {
         // At least 2^63: only -2^63 itself fits.
-        if (x.exponent == 0 && x.significand == Extended::integerBit && x.negative) {
+        if (x.exponent == 0 && x.significand == Extended::kIntegerBit && x.negative) {
             return std::numeric_limits<std::int64_t>::min();
         }
         return std::nullopt;
@@ -420,12 +424,12 @@ std::optional<std::int64_t> PortableArithmetic::RoundToInt64(Extended value) {
     // At most 2^63 after rounding, as the exponent is negative: no wrap.
     const std::uint64_t whole = ShiftRightRounded(x.significand, -x.exponent, false);
     if (x.negative) {
-        if (whole > halfWord) {
+        if (whole > kHalfWord) {
             return std::nullopt;
         }
         return static_cast<std::int64_t>(0 - whole);
     }
-    if (whole >= halfWord) {
+    if (whole >= kHalfWord) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(whole);

@@ -68,8 +68,8 @@ Extended HardwareArithmetic::FromDouble(double value) {
 std::optional<std::int64_t> HardwareArithmetic::RoundToInt64(Extended value) {
     // nearbyint rounds in the current mode, to nearest with ties to even.
     const long double whole = std::nearbyint(ToLongDouble(value));
-    constexpr long double twoPow63 = 0x1p63L;
-    if (!(whole >= -twoPow63 && whole < twoPow63)) {
+    constexpr long double kTwoPow63 = 0x1p63L;
+    if (!(whole >= -kTwoPow63 && whole < kTwoPow63)) {
         return std::nullopt;
     }
     return static_cast<std::int64_t>(whole);

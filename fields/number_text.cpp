@@ -16,18 +16,18 @@ namespace fields {
 namespace {
 
 // The binary layout of the extended format.
-constexpr int mantissaBits = 64;
-constexpr std::int64_t lowestNormalExponent = -16382; // of the leading bit
-constexpr std::int64_t highestExponent = 16383;
-constexpr std::int64_t subnormalUnitExponent = lowestNormalExponent - (mantissaBits - 1); // 2^-16445
+constexpr int kMantissaBits = 64;
+constexpr std::int64_t kLowestNormalExponent = -16382; // of the leading bit
+constexpr std::int64_t kHighestExponent = 16383;
+constexpr std::int64_t kSubnormalUnitExponent = kLowestNormalExponent - (kMantissaBits - 1); // 2^-16445
 
 // Decimal exponents past which a text is beyond the range or below half the smallest subnormal.
-constexpr std::int64_t overflowDecimalExponent = 4933;   // 10^4933 > largest extended, about 1.19e4932
-constexpr std::int64_t underflowDecimalExponent = -4952; // 10^-4952 < 2^-16446, about 1.8e-4951
+constexpr std::int64_t kOverflowDecimalExponent = 4933;   // 10^4933 > largest extended, about 1.19e4932
+constexpr std::int64_t kUnderflowDecimalExponent = -4952; // 10^-4952 < 2^-16446, about 1.8e-4951
 
 // The halfway points between neighbouring extended values have at most about 11,515 significant digits;
 // digits beyond this many can only tip the rounding through whether any of them is non-zero.
-constexpr std::size_t maxSignificantDigits = 12000;
+constexpr std::size_t kMaxSignificantDigits = 12000;
 
 // A decimal number digits × 10^exponent, digits without leading or trailing zeros (empty for zero).
 struct Decimal {
@@ -62,7 +62,7 @@ std::optional<Decimal> Scan(std::string_view text, char separator) {
             number.exponent -= fraction ? 1 : 0;
             return;
         }
-        if (number.digits.size() < maxSignificantDigits) {
+        if (number.digits.size() < kMaxSignificantDigits) {
             number.digits.push_back(c);
             number.exponent -= fraction ? 1 : 0;
             return;
@@ -130,10 +130,10 @@ std::optional<Decimal> Scan(std::string_view text, char separator) {
 // The extended value nearest to digits × 10^exponent, ties to even; empty on overflow.
 std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t exponent) {
     const auto count = static_cast<std::int64_t>(digits.size());
-    if (count == 0 || count + exponent <= underflowDecimalExponent) {
+    if (count == 0 || count + exponent <= kUnderflowDecimalExponent) {
         return Extended();
     }
-    if (count - 1 + exponent >= overflowDecimalExponent) {
+    if (count - 1 + exponent >= kOverflowDecimalExponent) {
         return std::nullopt;
     }
 
@@ -147,7 +147,7 @@ std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t 
     }
 
     // Scale by 2^shift so that the quotient has exactly 64 bits.
-    std::int64_t shift = mantissaBits + static_cast<std::int64_t>(denominator.BitLength()) -
+    std::int64_t shift = kMantissaBits + static_cast<std::int64_t>(denominator.BitLength()) -
                          static_cast<std::int64_t>(numerator.BitLength());
     if (shift >= 0) {
         numerator.ShiftLeft(static_cast<std::size_t>(shift));
@@ -155,7 +155,7 @@ std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t 
         denominator.ShiftLeft(static_cast<std::size_t>(-shift));
     }
     detail::BigUint divisor = denominator;
-    divisor.ShiftLeft(mantissaBits);
+    divisor.ShiftLeft(kMantissaBits);
     if (numerator.Compare(divisor) >= 0) {
         denominator.ShiftLeft(1);
         shift -= 1;
@@ -168,29 +168,29 @@ std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t 
     const int againstHalf = numerator.Compare(denominator);
 
     std::int64_t binaryExponent = exponent - shift; // quotient × 2^binaryExponent
-    if (binaryExponent + (mantissaBits - 1) >= lowestNormalExponent) {
+    if (binaryExponent + (kMantissaBits - 1) >= kLowestNormalExponent) {
         if (againstHalf > 0 || (againstHalf == 0 && (quotient & 1) != 0)) {
             ++quotient;
             if (quotient == 0) {
-                quotient = std::uint64_t{1} << (mantissaBits - 1);
+                quotient = std::uint64_t{1} << (kMantissaBits - 1);
                 ++binaryExponent;
             }
         }
-        if (binaryExponent + (mantissaBits - 1) > highestExponent) {
+        if (binaryExponent + (kMantissaBits - 1) > kHighestExponent) {
             return std::nullopt;
         }
-        const std::int64_t biased = binaryExponent + (mantissaBits - 1) + Extended::exponentBias;
+        const std::int64_t biased = binaryExponent + (kMantissaBits - 1) + Extended::kExponentBias;
         return Extended::FromBits(static_cast<std::uint16_t>(biased), quotient);
     }
 
     // Subnormal: only multiples of 2^-16445 remain.
-    const std::int64_t droppedBits = subnormalUnitExponent - binaryExponent;
-    if (droppedBits > mantissaBits) {
+    const std::int64_t droppedBits = kSubnormalUnitExponent - binaryExponent;
+    if (droppedBits > kMantissaBits) {
         return Extended(); // below half the smallest subnormal
     }
     std::uint64_t kept = 0;
     std::uint64_t rest = quotient;
-    if (droppedBits < mantissaBits) {
+    if (droppedBits < kMantissaBits) {
         kept = quotient >> droppedBits;
         rest = quotient & ((std::uint64_t{1} << droppedBits) - 1);
     }
@@ -199,7 +199,7 @@ std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t 
         ++kept;
     }
     // Rounding up into the integer bit gives the smallest normal value, whose biased exponent is 1.
-    return Extended::FromBits((kept & Extended::integerBit) != 0 ? 1 : 0, kept);
+    return Extended::FromBits((kept & Extended::kIntegerBit) != 0 ? 1 : 0, kept);
 }
 
 // The first 16 significant digits of |value| = mantissa × 2^exponent, truncated rather than rounded, and the
@@ -210,14 +210,14 @@ struct LeadingDigits {
 };
 
 LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) {
-    constexpr std::uint64_t sixteenDigits = 1000000000000000; // 10^15
+    constexpr std::uint64_t kSixteenDigits = 1000000000000000; // 10^15
     // floor(log10(2) × leading bit's exponent) is the decimal exponent or one below; with a few millionths
     // of error in log10(2) it may be one further off either way. Starting one below that is at most three
     // below the true decimal exponent, so that the quotient stays below 10^19 < 2^64.
-    constexpr std::int64_t log10Of2Scaled = 1292913986; // floor(log10(2) × 2^32)
+    constexpr std::int64_t kLog10Of2Scaled = 1292913986; // floor(log10(2) × 2^32)
     const std::int64_t leadingBit = exponent + static_cast<std::int64_t>(std::bit_width(mantissa)) - 1;
     LeadingDigits result;
-    result.exponent = ((leadingBit * log10Of2Scaled) >> 32) - 1;
+    result.exponent = ((leadingBit * kLog10Of2Scaled) >> 32) - 1;
     for (;;) {
         // digits = floor(mantissa × 2^exponent × 10^tens)
         const std::int64_t tens = 15 - result.exponent;
@@ -235,13 +235,13 @@ LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) 
             denominator.ShiftLeft(static_cast<std::size_t>(-twos));
         }
         result.digits = detail::DivideWithSmallQuotient(numerator, denominator);
-        if (result.digits >= sixteenDigits) {
+        if (result.digits >= kSixteenDigits) {
             break;
         }
         --result.exponent; // the estimate was high after all
     }
     // Truncating twice is truncating once: floor(floor(a) / 10) = floor(a / 10).
-    while (result.digits >= 10 * sixteenDigits) {
+    while (result.digits >= 10 * kSixteenDigits) {
         result.digits /= 10;
         ++result.exponent;
     }
@@ -281,7 +281,7 @@ std::string NumberToText(Extended value, char decimalSeparator) {
     // A subnormal has the scale of the lowest normal exponent.
     const std::int64_t biased = value.BiasedExponent() == 0 ? 1 : value.BiasedExponent();
     LeadingDigits lead =
-        ExactLeadingDigits(value.Significand(), biased - Extended::exponentBias - (mantissaBits - 1));
+        ExactLeadingDigits(value.Significand(), biased - Extended::kExponentBias - (kMantissaBits - 1));
 
     // Fifteen digits, rounded up on a sixteenth digit of 5 or more.
     std::uint64_t rounded = lead.digits / 10;

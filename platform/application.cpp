@@ -15,15 +15,17 @@
 
 namespace platform {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
-MessageHook& messageHook() {
+MessageHook& InstalledMessageHook() {
     static MessageHook hook;
     return hook;
 }
 
 // Texts of the error boxes open right now, innermost last.
-QStringList& openErrorTexts() {
+QStringList& OpenErrorTexts() {
     static QStringList texts;
     return texts;
 }
@@ -47,19 +49,19 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 bool CompositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
+    return QGuiApplication::platformName().startsWith(u"wayland"_s);
 }
 
 void ShowError(const std::exception& error) {
     const QString text = QString::fromUtf8(error.what());
     // The box runs its own loop; an error that repeats there (a tick, a repaint) must not stack a second box
     // with the same text on the first.
-    if (openErrorTexts().contains(text)) {
+    if (OpenErrorTexts().contains(text)) {
         return;
     }
-    openErrorTexts().append(text);
+    OpenErrorTexts().append(text);
     struct Pop {
-        ~Pop() { openErrorTexts().removeLast(); }
+        ~Pop() { OpenErrorTexts().removeLast(); }
     } pop;
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr) {
@@ -69,8 +71,8 @@ void ShowError(const std::exception& error) {
 }
 
 void ShowMessage(QWidget* parent, const QString& text) {
-    if (messageHook()) {
-        messageHook()(parent, text);
+    if (InstalledMessageHook()) {
+        InstalledMessageHook()(parent, text);
         return;
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
@@ -80,7 +82,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 void SetMessageHook(MessageHook hook) {
-    messageHook() = std::move(hook);
+    InstalledMessageHook() = std::move(hook);
 }
 
 } // namespace platform

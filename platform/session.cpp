@@ -16,6 +16,8 @@
 
 namespace platform {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // A message of Qt's, kept until the platform is up. The file, function and category names that a message's
@@ -35,7 +37,7 @@ struct Held {
     QByteArray failureLine;
 };
 
-Held& held() {
+Held& HeldState() {
     static Held state;
     return state;
 }
@@ -44,12 +46,13 @@ void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& 
     if (type == QtFatalMsg) {
         // Only the platform's start can end the process this early, and the user is told why in one line;
         // Qt's own explanation (reinstalling) would mislead. No abort, so no core dump either.
-        std::fputs(held().failureLine.constData(), stderr);
+        std::fputs(HeldState().failureLine.constData(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
         std::_Exit(1);
     }
-    held().messages.push_back({type, context.file, context.line, context.function, context.category, text});
+    HeldState().messages.push_back(
+        {type, context.file, context.line, context.function, context.category, text});
 }
 
 } // namespace
@@ -60,13 +63,13 @@ int& ReadySession(int& argc) {
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
         qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
     }
-    held().failureLine = NoDesktopSessionLine(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
-    held().previous = qInstallMessageHandler(HoldBack);
+    HeldState().failureLine = NoDesktopSessionLine(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    HeldState().previous = qInstallMessageHandler(HoldBack);
     return argc;
 }
 
 void SessionStarted() {
-    Held& state = held();
+    Held& state = HeldState();
     if (state.previous == nullptr) {
         return;
     }
@@ -84,27 +87,25 @@ QByteArray NoDesktopSessionLine(const char* waylandDisplay, const char* x11Displ
     const auto given = [](const char* value) { return value != nullptr && *value != '\0'; };
     QString tried;
     if (given(waylandDisplay)) {
-        tried = QStringLiteral("WAYLAND_DISPLAY=%1").arg(QString::fromLocal8Bit(waylandDisplay));
+        tried = u"WAYLAND_DISPLAY=%1"_s.arg(QString::fromLocal8Bit(waylandDisplay));
     }
     if (given(x11Display)) {
         if (!tried.isEmpty()) {
-            tried += QStringLiteral(", ");
+            tried += u", "_s;
         }
-        tried += QStringLiteral("DISPLAY=%1").arg(QString::fromLocal8Bit(x11Display));
+        tried += u"DISPLAY=%1"_s.arg(QString::fromLocal8Bit(x11Display));
     }
     const QString line =
-        tried.isEmpty()
-            ? QStringLiteral("Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
-                             "не задан: нет ни DISPLAY, ни WAYLAND_DISPLAY")
-            : QStringLiteral("Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
-                             "не отвечает: %1")
-                  .arg(tried);
+        tried.isEmpty() ? u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                          u"не задан: нет ни DISPLAY, ни WAYLAND_DISPLAY"_s
+                        : u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                          u"не отвечает: %1"_s.arg(tried);
     return line.toUtf8();
 }
 
 void LoadQtTranslations(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
-    if (translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (translator->load(QLocale(), u"qtbase"_s, u"_"_s,
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
     } else {

@@ -18,7 +18,7 @@ namespace {
 // The longest piece one QTimer run counts; any value up to INT_MAX would do.
 constexpr std::int64_t kMaxChunkMs = 1 << 30;
 
-bool& timersExhausted() {
+bool& TimersExhausted() {
     static bool exhausted = false;
     return exhausted;
 }
@@ -63,7 +63,7 @@ void Timer::SetClockForTests(Clock clock) {
 }
 
 void Timer::SetTimersExhaustedForTests(bool exhausted) {
-    timersExhausted() = exhausted;
+    TimersExhausted() = exhausted;
 }
 
 std::int64_t Timer::Now() const {
@@ -81,7 +81,7 @@ void Timer::Restart() {
 
 void Timer::ArmNextChunk() {
     const std::int64_t remaining = std::clamp<std::int64_t>(deadline_ - Now(), 0, kMaxChunkMs);
-    if (!timersExhausted()) {
+    if (!TimersExhausted()) {
         chunk_.start(static_cast<int>(remaining));
     }
     if (!chunk_.isActive()) {

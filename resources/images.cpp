@@ -12,13 +12,13 @@ namespace resources {
 using namespace Qt::StringLiterals;
 
 QIcon ToolbarImage(int index) {
-    static const std::array<QString, kToolbarImageCount> paths = {
+    static const std::array<QString, kToolbarImageCount> kPaths = {
         u":/images/tools.xpm"_s, u":/images/alarm_clock.xpm"_s, u":/images/open_door.xpm"_s,
         u":/images/question_mark.xpm"_s};
     if (index < 0 || index >= kToolbarImageCount) {
         return {};
     }
-    return QIcon(paths[static_cast<std::size_t>(index)]);
+    return QIcon(kPaths[static_cast<std::size_t>(index)]);
 }
 
 QIcon MainIcon() {

@@ -14,7 +14,7 @@ run_packages=(
 )
 test_packages=(
     "${run_packages[@]}"
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
     weston

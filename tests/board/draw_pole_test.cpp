@@ -104,7 +104,7 @@ TEST(DrawPole, drawsThePassesWithTheirCountsCornersAndFills) {
            {394, 216, 425, 247, kFirst, true}}}},
         // 40 x 22 per pass.
         {"789x432 cell 10 as the show handler draws",
-         {"", 789, 432, ShowCellSize, ShowCellSize},
+         {"", 789, 432, kShowCellSize, kShowCellSize},
          {880, 880, 880, 880},
          {{{395, 217, 383, 205, kFirst, true},
            {395, 216, 384, 227, kSecond, true},

@@ -54,8 +54,8 @@ TEST(AdvanceCellSize, startsFromTheDefaults) {
     EXPECT_EQ(params.CellSize, 32);
     EXPECT_EQ(params.MinCellSize, 30);
     EXPECT_EQ(params.MaxCellSize, 170);
-    EXPECT_EQ(DefaultTimerInterval, 10u);
-    EXPECT_EQ(ShowCellSize, 10);
+    EXPECT_EQ(kDefaultTimerInterval, 10u);
+    EXPECT_EQ(kShowCellSize, 10);
 }
 
 TEST(AdvanceCellSize, drawsTheSizeSequencesOfConsecutiveTicks) {

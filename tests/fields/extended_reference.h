@@ -58,7 +58,7 @@ inline std::optional<Extended> NearestExtended(long double value) {
         return std::nullopt;
     }
     if (std::isinf(value)) {
-        return Extended::FromBits(sign | 0x7FFF, Extended::integerBit);
+        return Extended::FromBits(sign | 0x7FFF, Extended::kIntegerBit);
     }
     if (value == 0) {
         return Extended::FromBits(sign, 0);
@@ -83,12 +83,12 @@ inline std::optional<Extended> NearestExtended(long double value) {
         ++unit;
     }
     const auto significand = static_cast<std::uint64_t>(whole);
-    if ((significand & Extended::integerBit) == 0) {
+    if ((significand & Extended::kIntegerBit) == 0) {
         return Extended::FromBits(sign, significand); // subnormal
     }
     const int biased = unit + 63 + 16383;
     if (biased >= 0x7FFF) {
-        return Extended::FromBits(sign | 0x7FFF, Extended::integerBit);
+        return Extended::FromBits(sign | 0x7FFF, Extended::kIntegerBit);
     }
     return Extended::FromBits(static_cast<std::uint16_t>(sign | biased), significand);
 }
@@ -102,12 +102,12 @@ inline std::optional<Extended> ReferenceRead(const std::string& text) {
 // Named values of the format.
 inline constexpr Extended largestExtended = Extended::FromBits(0x7FFE, ~std::uint64_t{0});
 inline constexpr Extended smallestSubnormal = Extended::FromBits(0, 1);
-inline constexpr Extended smallestNormal = Extended::FromBits(1, Extended::integerBit);
-inline constexpr Extended one = Extended::FromBits(16383, Extended::integerBit);
+inline constexpr Extended smallestNormal = Extended::FromBits(1, Extended::kIntegerBit);
+inline constexpr Extended one = Extended::FromBits(16383, Extended::kIntegerBit);
 // One and its next two neighbours above: 1 + 2^-63 and 1 + 2^-62.
-inline constexpr Extended oneUp = Extended::FromBits(16383, Extended::integerBit | 1);
-inline constexpr Extended oneUpTwice = Extended::FromBits(16383, Extended::integerBit | 2);
-inline constexpr Extended infinity = Extended::FromBits(0x7FFF, Extended::integerBit);
+inline constexpr Extended oneUp = Extended::FromBits(16383, Extended::kIntegerBit | 1);
+inline constexpr Extended oneUpTwice = Extended::FromBits(16383, Extended::kIntegerBit | 2);
+inline constexpr Extended infinity = Extended::FromBits(0x7FFF, Extended::kIntegerBit);
 
 // The nearest extended value to a long double literal that the test knows to be no tie.
 inline Extended Near(long double value) {

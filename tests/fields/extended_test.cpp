@@ -54,10 +54,10 @@ public:
             return Bits(Sign() | static_cast<std::uint16_t>(0x7FFE - random_() % 3), ~(random_() >> 60));
         case 2: // near one, where the delay lives
             return Bits(Sign() | static_cast<std::uint16_t>(16383 - 40 + random_() % 80),
-                        Extended::integerBit | random_());
+                        Extended::kIntegerBit | random_());
         default:
             return Bits(Sign() | static_cast<std::uint16_t>(1 + random_() % 0x7FFE),
-                        Extended::integerBit | random_());
+                        Extended::kIntegerBit | random_());
         }
     }
 
@@ -66,11 +66,11 @@ public:
         const Extended a = Any();
         const auto exponent =
             static_cast<std::uint16_t>(a.BiasedExponent() > 64 ? a.BiasedExponent() - 64 : 0);
-        return {a, Bits(static_cast<std::uint16_t>(Sign() | exponent), Extended::integerBit)};
+        return {a, Bits(static_cast<std::uint16_t>(Sign() | exponent), Extended::kIntegerBit)};
     }
     std::pair<Extended, Extended> TieForProduct() {
         // An odd significand below 2^65 / 3 times 1.5 has 65 bits, the last one set.
-        const std::uint64_t odd = (Extended::integerBit | (random_() % 0x2AAAAAAAAAAAAAAA)) | 1;
+        const std::uint64_t odd = (Extended::kIntegerBit | (random_() % 0x2AAAAAAAAAAAAAAA)) | 1;
         const auto exponent = static_cast<std::int64_t>(1 + random_() % 0x7FFE);
         // The other factor's exponent spreads the product over the whole range, most of it normal.
         const std::int64_t offset = static_cast<std::int64_t>(random_() % 32768) - 16384;
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    std::uint16_t Sign() { return static_cast<std::uint16_t>(random_() % 2 == 0 ? 0 : Extended::signBit); }
+    std::uint16_t Sign() { return static_cast<std::uint16_t>(random_() % 2 == 0 ? 0 : Extended::kSignBit); }
 
     std::mt19937_64 random_;
 };
@@ -105,8 +105,8 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
         std::function<Extended()> operation;
         Extended expected;
     };
-    const Extended halfLastPlace = Bits(16383 - 64, Extended::integerBit); // 2^-64, half of one's last place
-    const Extended two = Bits(16384, Extended::integerBit);
+    const Extended halfLastPlace = Bits(16383 - 64, Extended::kIntegerBit); // 2^-64, half of one's last place
+    const Extended two = Bits(16384, Extended::kIntegerBit);
     const Extended three = Bits(16384, 0xC000000000000000);
     const Row rows[] = {
         {"one plus half its last place stays even", [&] { return one + halfLastPlace; }, one},
@@ -117,7 +117,7 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
         {"carry out of the top raises the exponent",
          [&] { return Bits(16383, ~std::uint64_t{0}) + halfLastPlace; }, two},
         {"one minus its upper neighbour", [&] { return one - oneUp; },
-         Bits(0x8000 | (16383 - 63), Extended::integerBit)},
+         Bits(0x8000 | (16383 - 63), Extended::kIntegerBit)},
         {"equal values cancel to +0", [&] { return oneUp - oneUp; }, Extended()},
         {"two negative zeros sum to -0", [&] { return -Extended() + -Extended(); }, -Extended()},
         {"tie in a product goes to even",
@@ -125,16 +125,17 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
          Bits(16383, 0xC000000000000002)}, // 1.5 + 1.5 × 2^-63 lies halfway
         {"a third", [&] { return one / three; }, Bits(16381, 0xAAAAAAAAAAAAAAAB)},
         {"product below the normal range becomes subnormal",
-         [&] { return smallestNormal * Bits(16383 - 3, Extended::integerBit); }, Bits(0, 0x1000000000000000)},
+         [&] { return smallestNormal * Bits(16383 - 3, Extended::kIntegerBit); },
+         Bits(0, 0x1000000000000000)},
         {"half the smallest subnormal is a tie to zero",
-         [&] { return smallestSubnormal * Bits(16382, Extended::integerBit); }, Extended()},
+         [&] { return smallestSubnormal * Bits(16382, Extended::kIntegerBit); }, Extended()},
         {"three halves of the smallest subnormal go up to two",
-         [&] { return Bits(0, 3) * Bits(16382, Extended::integerBit); }, Bits(0, 2)},
+         [&] { return Bits(0, 3) * Bits(16382, Extended::kIntegerBit); }, Bits(0, 2)},
         {"subnormal sum carries into the normal range",
          [&] { return Bits(0, 0x7FFFFFFFFFFFFFFF) + smallestSubnormal; }, smallestNormal},
         {"overflow is infinite", [&] { return largestExtended * two; }, infinity},
         {"largest plus half its last place is infinite",
-         [&] { return largestExtended + Bits(0x7FFE - 64, Extended::integerBit); }, infinity},
+         [&] { return largestExtended + Bits(0x7FFE - 64, Extended::kIntegerBit); }, infinity},
         {"infinity minus infinity is the default NaN", [&] { return infinity - infinity; }, defaultNan},
         {"zero times infinity is the default NaN", [&] { return Extended() * infinity; }, defaultNan},
         {"zero over zero is the default NaN", [&] { return Extended() / Extended(); }, defaultNan},
@@ -143,7 +144,7 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
          Bits(0x7FFF, 0xC000000000000123)},
         {"an unsupported pattern gives the default NaN", [&] { return one * Bits(0x3FFF, 1); }, defaultNan},
         {"a pseudo-denormal reads as the smallest normal",
-         [&] { return Bits(0, Extended::integerBit) + Extended(); }, smallestNormal},
+         [&] { return Bits(0, Extended::kIntegerBit) + Extended(); }, smallestNormal},
     };
     for (const Row& row : rows) {
         EXPECT_PRED2(SameBits, row.operation(), row.expected) << row.name;
@@ -159,7 +160,7 @@ TEST(Extended, comparesAsNumbers) {
     EXPECT_TRUE(-infinity < -largestExtended);
     EXPECT_TRUE(oneUp > one);
     EXPECT_TRUE(-oneUp < -one);
-    EXPECT_TRUE(Bits(0, Extended::integerBit) == smallestNormal); // a pseudo-denormal
+    EXPECT_TRUE(Bits(0, Extended::kIntegerBit) == smallestNormal); // a pseudo-denormal
     EXPECT_EQ(nan <=> nan, std::partial_ordering::unordered);
     EXPECT_EQ(one <=> Bits(0x3FFF, 1), std::partial_ordering::unordered);
 }
@@ -180,8 +181,8 @@ TEST(Extended, convertsToAndFromDouble) {
         {"largest double plus half its place is infinite", Bits(0x43FE, 0xFFFFFFFFFFFFFC00),
          std::numeric_limits<double>::infinity()},
         {"just below that stays finite", Bits(0x43FE, 0xFFFFFFFFFFFFFBFF), largest},
-        {"smallest subnormal double", Bits(16383 - 1074, Extended::integerBit), 0x1p-1074},
-        {"half the smallest subnormal double is a tie to zero", Bits(16383 - 1075, Extended::integerBit),
+        {"smallest subnormal double", Bits(16383 - 1074, Extended::kIntegerBit), 0x1p-1074},
+        {"half the smallest subnormal double is a tie to zero", Bits(16383 - 1075, Extended::kIntegerBit),
          0.0},
         {"a little more goes up", Bits(16383 - 1075, 0x8000000000000001), 0x1p-1074},
         {"subnormal double rounds up into the normal range", Bits(16383 - 1023, ~std::uint64_t{0}),
@@ -194,7 +195,7 @@ TEST(Extended, convertsToAndFromDouble) {
                   std::bit_cast<std::uint64_t>(row.expected))
             << row.name;
     }
-    EXPECT_PRED2(SameBits, Extended::FromDouble(0x1p-1074), Bits(16383 - 1074, Extended::integerBit));
+    EXPECT_PRED2(SameBits, Extended::FromDouble(0x1p-1074), Bits(16383 - 1074, Extended::kIntegerBit));
     EXPECT_PRED2(SameBits, Extended::FromDouble(-0.0), -Extended());
     EXPECT_PRED2(SameBits, Extended::FromDouble(std::bit_cast<double>(std::uint64_t{0x7FF0000000000001})),
                  Bits(0x7FFF, 0xC000000000000800)); // a signalling NaN comes in quiet
@@ -214,8 +215,8 @@ TEST(Extended, roundsToWholeNumbersHalfToEven) {
         {"smallest subnormal is zero", smallestSubnormal, 0},
         {"2^63 - 1 fits", Bits(16383 + 62, ~std::uint64_t{1}), std::numeric_limits<std::int64_t>::max()},
         {"2^63 - 1/2 is a tie that goes up out of range", Bits(16383 + 62, ~std::uint64_t{0}), std::nullopt},
-        {"2^63 does not fit", Bits(16383 + 63, Extended::integerBit), std::nullopt},
-        {"-2^63 fits", Bits(0x8000 | (16383 + 63), Extended::integerBit),
+        {"2^63 does not fit", Bits(16383 + 63, Extended::kIntegerBit), std::nullopt},
+        {"-2^63 fits", Bits(0x8000 | (16383 + 63), Extended::kIntegerBit),
          std::numeric_limits<std::int64_t>::min()},
         {"infinity", infinity, std::nullopt},
         {"not a number", defaultNan, std::nullopt},
@@ -295,7 +296,7 @@ TEST(Extended, routesGiveTheSameBits) {
         smallestSubnormal,
         smallestNormal,
         Bits(0, 0x7FFFFFFFFFFFFFFF),
-        Bits(0, Extended::integerBit),
+        Bits(0, Extended::kIntegerBit),
         infinity,
         -infinity,
         // NaNs, quiet and signalling, in pairs that differ only in their sign
@@ -311,8 +312,8 @@ TEST(Extended, routesGiveTheSameBits) {
         Bits(0x43FE, 0xFFFFFFFFFFFFFC00),
         Bits(0x43FE, 0xFFFFFFFFFFFFFBFF),
         Bits(16383 + 62, ~std::uint64_t{0}),
-        Bits(16383 - 1075, Extended::integerBit),
-        Bits(16383 - 1074, Extended::integerBit),
+        Bits(16383 - 1075, Extended::kIntegerBit),
+        Bits(16383 - 1074, Extended::kIntegerBit),
     };
     ValueSource values(14);
     std::vector<std::pair<Extended, Extended>> pairs;

@@ -45,7 +45,8 @@ std::string FifteenDigits(long double value) {
 // one.
 Extended RandomNormal(std::mt19937_64& random) {
     std::uniform_int_distribution<int> exponents(1, 0x7FFD);
-    return Extended::FromBits(static_cast<std::uint16_t>(exponents(random)), random() | Extended::integerBit);
+    return Extended::FromBits(static_cast<std::uint16_t>(exponents(random)),
+                              random() | Extended::kIntegerBit);
 }
 
 TEST(NumberToText, generalFormatWithFifteenDigits) {

@@ -185,7 +185,7 @@ TEST_F(SettingsDialogTest, controlsSitWhereDesignedInProportionToTheScreen) {
         EXPECT_TRUE(near(device(control->width()), row.designed.width() * scale)) << control->width();
         EXPECT_TRUE(near(device(control->height()), row.designed.height() * scale)) << control->height();
         if (const auto* arrow = qobject_cast<const Make::ArrowButton*>(control); arrow != nullptr) {
-            EXPECT_EQ(arrow->direction() == Qt::UpArrow ? u"▲"_s : u"▼"_s, row.caption);
+            EXPECT_EQ(arrow->Direction() == Qt::UpArrow ? u"▲"_s : u"▼"_s, row.caption);
         } else if (const auto* button = qobject_cast<const QPushButton*>(control); button != nullptr) {
             EXPECT_EQ(button->text(), row.caption);
             // Room left for the bevel and the focus frame on either side.
@@ -195,8 +195,8 @@ TEST_F(SettingsDialogTest, controlsSitWhereDesignedInProportionToTheScreen) {
             EXPECT_EQ(edit->text(), row.caption) << "until first shown";
         }
     }
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), Make::kSwatchGreen) << "until first shown";
-    EXPECT_EQ(Swatch(u"Label5"_s)->color(), Make::kSwatchGreen) << "until first shown";
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), Make::kSwatchGreen) << "until first shown";
+    EXPECT_EQ(Swatch(u"Label5"_s)->Color(), Make::kSwatchGreen) << "until first shown";
 }
 
 TEST_F(SettingsDialogTest, focusCyclesThroughButtonsAndFieldsStartingOnOk) {
@@ -279,21 +279,21 @@ TEST_F(SettingsDialogTest, openingLoadsTheFieldsFromTheBoardWithTheLocalesSepara
     board.MaxCellSize = 40;
     board.Color1 = 0x00123456;
     board.Color2 = board::clBlack;
-    dialog->DelaySeconds = fields::DelaySecondsFromInterval(board::DefaultTimerInterval);
+    dialog->DelaySeconds = fields::DelaySecondsFromInterval(board::kDefaultTimerInterval);
 
     ASSERT_TRUE(Open(','));
     EXPECT_EQ(FieldTexts(), (QStringList{u"0,01"_s, u"-2"_s, u"50"_s, u"40"_s}));
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), board.Color1);
-    EXPECT_EQ(Swatch(u"Label5"_s)->color(), board.Color2);
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), board.Color1);
+    EXPECT_EQ(Swatch(u"Label5"_s)->Color(), board.Color2);
 
     // Whatever the fields held is overwritten at the next opening.
     Edit(u"Edit2"_s)->setText(u"99"_s);
-    Swatch(u"Label3"_s)->setColor(board::clYellow);
+    Swatch(u"Label3"_s)->SetColor(board::clYellow);
     Button(u"Button2"_s)->click();
     ASSERT_FALSE(dialog->isVisible());
     ASSERT_TRUE(Open('.'));
     EXPECT_EQ(FieldTexts(), (QStringList{u"0.01"_s, u"-2"_s, u"50"_s, u"40"_s}));
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), board.Color1);
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), board.Color1);
 }
 
 TEST_F(SettingsDialogTest, everyWayOfClosingEndsTheModalRunAndOnlyOkWrites) {
@@ -337,8 +337,8 @@ TEST_F(SettingsDialogTest, okWritesEveryValueWithoutRelatingThemAndRestartsAtThe
     Edit(u"Edit2"_s)->setText(u"-3"_s);
     Edit(u"Edit3"_s)->setText(u"50"_s);
     Edit(u"Edit4"_s)->setText(u"40"_s);
-    Swatch(u"Label3"_s)->setColor(board::clBlack);
-    Swatch(u"Label5"_s)->setColor(0x00ABCDEF);
+    Swatch(u"Label3"_s)->SetColor(board::clBlack);
+    Swatch(u"Label5"_s)->SetColor(0x00ABCDEF);
     QTest::mouseClick(Button(u"Button1"_s), Qt::LeftButton);
 
     EXPECT_FALSE(dialog->isVisible());
@@ -403,7 +403,7 @@ TEST_F(SettingsDialogTest, okWithARejectedFieldWritesNothingAndStaysOpen) {
         Edit(u"Edit2"_s)->setText(u"7"_s);
         Edit(u"Edit3"_s)->setText(u"8"_s);
         Edit(u"Edit4"_s)->setText(u"9"_s);
-        Swatch(u"Label3"_s)->setColor(board::clBlack);
+        Swatch(u"Label3"_s)->SetColor(board::clBlack);
         Edit(row.field)->setText(row.text);
         messages.clear();
 
@@ -647,15 +647,15 @@ TEST_F(ColourChoiceTest, colourDialogOpensAtTheColourLastConfirmedForEitherSwatc
 
     ASSERT_TRUE(Choose(u"Label3"_s, red));
     EXPECT_EQ(openedAt.rgb(), QColor(Qt::black).rgb()) << "black before the first confirmation";
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), 0x000000FFu);
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), 0x000000FFu);
 
     ASSERT_TRUE(Choose(u"Label5"_s, cancel));
     EXPECT_EQ(openedAt.rgb(), red.rgb()) << "not at the second swatch's own colour";
-    EXPECT_EQ(Swatch(u"Label5"_s)->color(), board.Color2) << "a cancel changes nothing";
+    EXPECT_EQ(Swatch(u"Label5"_s)->Color(), board.Color2) << "a cancel changes nothing";
 
     ASSERT_TRUE(Choose(u"Label5"_s, green));
     EXPECT_EQ(openedAt.rgb(), red.rgb()) << "the cancelled choice is forgotten";
-    EXPECT_EQ(Swatch(u"Label5"_s)->color(), 0x00008000u);
+    EXPECT_EQ(Swatch(u"Label5"_s)->Color(), 0x00008000u);
 
     // The choice reaches the board only through "Ok".
     EXPECT_EQ(board.Color1, board::BoardParams{}.Color1);
@@ -671,7 +671,7 @@ TEST_F(ColourChoiceTest, colourChosenThenCancelledIsReloadedFromTheBoardButTheDi
     EXPECT_EQ(board.Color1, board::clBlue);
 
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), board::clBlue);
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), board::clBlue);
     ASSERT_TRUE(Choose(u"Label5"_s, cancel));
     EXPECT_EQ(openedAt.rgb(), red.rgb()) << "the colour dialog lives on between openings";
 }
@@ -814,9 +814,9 @@ TEST_F(ColourChoiceTest, screenReaderPressOfASwatchOpensTheColourChoice) {
         AnswerColorDialog(row.pick, &openedAt);
         PressAsAScreenReader(swatch);
         // The press returns at once; the colour dialog runs from the event loop.
-        EXPECT_NE(swatch->color(), row.expected);
+        EXPECT_NE(swatch->Color(), row.expected);
         EXPECT_TRUE(
-            QTest::qWaitFor([&] { return swatch->color() == row.expected && dialog->isActiveWindow(); }));
+            QTest::qWaitFor([&] { return swatch->Color() == row.expected && dialog->isActiveWindow(); }));
     }
     EXPECT_EQ(openedAt.rgb(), red.rgb()) << "the same colour dialog as a click opens";
 
@@ -825,7 +825,7 @@ TEST_F(ColourChoiceTest, screenReaderPressOfASwatchOpensTheColourChoice) {
     AnswerColorDialog(cancel, &openedAt);
     PressAsAScreenReader(Swatch(u"Label3"_s));
     EXPECT_TRUE(QTest::qWaitFor([this] { return openedAt.isValid() && dialog->isActiveWindow(); }));
-    EXPECT_EQ(Swatch(u"Label3"_s)->color(), 0x000000FFu);
+    EXPECT_EQ(Swatch(u"Label3"_s)->Color(), 0x000000FFu);
 }
 
 } // namespace

@@ -118,8 +118,8 @@ void TForm3::done(int result) {
 
 void TForm3::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    keyPreview_->watch(windowHandle());
-    keyPreview_->forget();
+    keyPreview_->Watch(windowHandle());
+    keyPreview_->Forget();
     FormShow();
 }
 
@@ -128,7 +128,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
     // Alt held alone at that moment stands for it. The server is asked, and the keys the window saw are
     // looked at too, because a quick typist or a script may have let go of Alt before this runs.
     if (event->spontaneous() &&
-        (IsAltAlone(QGuiApplication::queryKeyboardModifiers()) || IsAltAlone(keyPreview_->heldModifiers()))) {
+        (IsAltAlone(QGuiApplication::queryKeyboardModifiers()) || IsAltAlone(keyPreview_->HeldModifiers()))) {
         FormKeyDown(Qt::Key_F4, Qt::AltModifier);
     }
     bool canClose = true;

@@ -14,7 +14,7 @@ namespace About {
 namespace {
 
 // The modifier that a modifier key itself stands for; a key event of it may or may not count it yet.
-Qt::KeyboardModifiers modifierOfKey(int key) {
+Qt::KeyboardModifiers ModifierOfKey(int key) {
     switch (key) {
     case Qt::Key_Shift:
         return Qt::ShiftModifier;
@@ -34,7 +34,7 @@ Qt::KeyboardModifiers modifierOfKey(int key) {
 KeyPreview::KeyPreview(KeyDownHandler onKeyDown, QObject* parent)
     : QObject(parent), onKeyDown_(std::move(onKeyDown)) {}
 
-void KeyPreview::watch(QWindow* window) {
+void KeyPreview::Watch(QWindow* window) {
     if (window == window_) {
         return;
     }
@@ -54,13 +54,13 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        held_ = key->modifiers() | modifierOfKey(key->key());
+        held_ = key->modifiers() | ModifierOfKey(key->key());
         onKeyDown_(key->key(), key->modifiers());
         break;
     }
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        held_ = key->modifiers() & ~modifierOfKey(key->key());
+        held_ = key->modifiers() & ~ModifierOfKey(key->key());
         break;
     }
     case QEvent::MouseButtonPress:
@@ -71,7 +71,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
         // A modifier let go while another window was active is never reported here.
-        forget();
+        Forget();
         break;
     default:
         break;

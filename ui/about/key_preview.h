@@ -23,11 +23,11 @@ public:
     explicit KeyPreview(KeyDownHandler onKeyDown, QObject* parent = nullptr);
 
     // Starts watching `window`; the window of a widget can be created anew, so this may be called again.
-    void watch(QWindow* window);
+    void Watch(QWindow* window);
 
     // Held modifiers as the latest key or mouse event of the window left them; none after forget().
-    Qt::KeyboardModifiers heldModifiers() const { return held_; }
-    void forget() { held_ = Qt::NoModifier; }
+    Qt::KeyboardModifiers HeldModifiers() const { return held_; }
+    void Forget() { held_ = Qt::NoModifier; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -153,7 +153,7 @@ void TForm1::FormCreate(QObject*) {
     setGeometry(0, 0, screen.width(), screen.height() - 30);
     Board.Step = 2;
     Board.CellSize = 32;
-    Timer1->SetInterval(board::DefaultTimerInterval);
+    Timer1->SetInterval(board::kDefaultTimerInterval);
     Board.Color1 = board::clBlue;
     Board.Color2 = board::clYellow;
     Board.MinCellSize = 30;
@@ -165,15 +165,15 @@ void TForm1::ToolButton3Click(QObject*) {
 }
 
 void TForm1::FormShow(QObject*) {
-    DrawPole(Board.Color1, Board.Color2, board::ShowCellSize, board::ShowCellSize);
+    DrawPole(Board.Color1, Board.Color2, board::kShowCellSize, board::kShowCellSize);
 }
 
-void TForm1::FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers) {
-    if (Key != platform::VK_SPACE) {
+void TForm1::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers) {
+    if (key != platform::VK_SPACE) {
         return;
     }
     if (!Timer1->Enabled()) {
-        ToolButton2Click(Sender);
+        ToolButton2Click(sender);
     } else {
         Stop();
     }

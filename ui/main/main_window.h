@@ -43,15 +43,15 @@ public:
     void DrawPole(board::Color first, board::Color second, std::int32_t cellWidth, std::int32_t cellHeight);
 
     // Event handlers.
-    void FormCreate(QObject* Sender);
-    void ToolButton3Click(QObject* Sender);
-    void FormShow(QObject* Sender);
-    void FormKeyDown(QObject* Sender, std::uint16_t& Key, Qt::KeyboardModifiers Shift);
-    void Timer1Timer(QObject* Sender);
-    void ToolButton2Click(QObject* Sender);
-    void ToolButton5Click(QObject* Sender);
-    void ToolButton1Click(QObject* Sender);
-    void imPaint(QObject* Sender);
+    void FormCreate(QObject* sender);
+    void ToolButton3Click(QObject* sender);
+    void FormShow(QObject* sender);
+    void FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers shift);
+    void Timer1Timer(QObject* sender);
+    void ToolButton2Click(QObject* sender);
+    void ToolButton5Click(QObject* sender);
+    void ToolButton1Click(QObject* sender);
+    void imPaint(QObject* sender);
 
 protected:
     bool event(QEvent* event) override;

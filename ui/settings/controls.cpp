@@ -85,20 +85,20 @@ QAccessibleInterface* AccessibleSwatchFactory(const QString& className, QObject*
 } // namespace
 
 Swatch::Swatch(QWidget* parent) : QLabel(parent) {
-    static const bool factoryInstalled = [] {
+    static const bool kFactoryInstalled = [] {
         QAccessible::installFactory(&AccessibleSwatchFactory);
         return true;
     }();
-    Q_UNUSED(factoryInstalled);
+    Q_UNUSED(kFactoryInstalled);
     setAutoFillBackground(true);
     setFocusPolicy(Qt::NoFocus);
 }
 
-board::Color Swatch::color() const {
+board::Color Swatch::Color() const {
     return FromQColor(palette().color(QPalette::Window));
 }
 
-void Swatch::setColor(board::Color color) {
+void Swatch::SetColor(board::Color color) {
     QPalette own = palette();
     own.setColor(QPalette::Window, ToQColor(color));
     setPalette(own);

@@ -27,7 +27,7 @@ class ArrowButton : public QPushButton {
 
 public:
     ArrowButton(Qt::ArrowType direction, QWidget* parent);
-    Qt::ArrowType direction() const { return direction_; }
+    Qt::ArrowType Direction() const { return direction_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,8 +44,8 @@ class Swatch : public QLabel {
 public:
     explicit Swatch(QWidget* parent);
 
-    board::Color color() const;
-    void setColor(board::Color color);
+    board::Color Color() const;
+    void SetColor(board::Color color);
 
 Q_SIGNALS:
     void Clicked();

@@ -130,8 +130,8 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     platform::AskWindowManager(ColorDialog1, platform::WindowKind::ResizableDialog);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
-    Label3->setColor(kSwatchGreen);
-    Label5->setColor(kSwatchGreen);
+    Label3->SetColor(kSwatchGreen);
+    Label5->SetColor(kSwatchGreen);
 
     QWidget* const focusCycle[] = {Button1, Button2, Edit1,   Button3, Button4, Edit2,   Button5,
                                    Button6, Edit3,   Button7, Button8, Edit4,   Button9, Button10};
@@ -226,8 +226,8 @@ void TForm2::FormShow() {
     Edit2->setText(ToQString(fields::IntegerToText(board_.Step)));
     Edit3->setText(ToQString(fields::IntegerToText(board_.MinCellSize)));
     Edit4->setText(ToQString(fields::IntegerToText(board_.MaxCellSize)));
-    Label3->setColor(board_.Color1);
-    Label5->setColor(board_.Color2);
+    Label3->SetColor(board_.Color1);
+    Label5->SetColor(board_.Color2);
 }
 
 void TForm2::Button1Click() {
@@ -239,8 +239,8 @@ void TForm2::Button1Click() {
     const std::int32_t maxCellSize = fields::TextToInteger(TextOf(Edit4));
 
     DelaySeconds = delay;
-    board_.Color1 = Label3->color();
-    board_.Color2 = Label5->color();
+    board_.Color1 = Label3->Color();
+    board_.Color2 = Label5->Color();
     board_.Step = step;
     board_.MinCellSize = minCellSize;
     board_.MaxCellSize = maxCellSize;
@@ -255,13 +255,13 @@ void TForm2::Button2Click() {
 
 void TForm2::Image1Click() {
     if (const auto chosen = RunColorDialog()) {
-        Label3->setColor(*chosen);
+        Label3->SetColor(*chosen);
     }
 }
 
 void TForm2::Image2Click() {
     if (const auto chosen = RunColorDialog()) {
-        Label5->setColor(*chosen);
+        Label5->SetColor(*chosen);
     }
 }
 
@@ -323,9 +323,9 @@ void TForm2::Edit1Exit() {
     }
 }
 
-void TForm2::Edit2Exit(QLineEdit* Sender) {
-    if (!fields::CheckIntegerText(TextOf(Sender))) {
-        RejectField(Sender);
+void TForm2::Edit2Exit(QLineEdit* sender) {
+    if (!fields::CheckIntegerText(TextOf(sender))) {
+        RejectField(sender);
     }
 }
 

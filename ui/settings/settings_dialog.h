@@ -62,7 +62,7 @@ public:
     void Button9Click();
     void Button10Click();
     void Edit1Exit();
-    void Edit2Exit(QLineEdit* Sender);
+    void Edit2Exit(QLineEdit* sender);
 
 protected:
     void showEvent(QShowEvent* event) override;
