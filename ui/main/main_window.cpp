@@ -228,8 +228,9 @@ bool TForm1::event(QEvent* event) {
     const bool handled = QWidget::event(event);
     // A window manager that moves or resizes the window all the same (or a screen change that does) is
     // answered by putting it back on the work area.
+    // One read of the work area: setting the geometry it already has changes nothing.
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous() &&
-        !platform::CompositorPlacesWindows() && geometry() != platform::WorkArea()) {
+        !platform::CompositorPlacesWindows()) {
         AlignToWorkArea();
     }
     return handled;
