@@ -3,12 +3,12 @@
 
 #include "platform/application.h"
 
-#include "platform/window_manager.h"
+#include "desktop/session.h"
+#include "desktop/window_keeper.h"
 
 #include <exception>
 #include <utility>
 
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -32,9 +32,9 @@ QStringList& OpenErrorTexts() {
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(ReadySession(argc), argv) {
-    SessionStarted();
-    LoadQtTranslations(*this);
+Application::Application(int& argc, char** argv) : QApplication(desktop::ReadySession(argc), argv) {
+    desktop::SessionStarted();
+    desktop::LoadQtTranslations(*this);
 }
 
 Application::~Application() = default;
@@ -46,10 +46,6 @@ bool Application::notify(QObject* receiver, QEvent* event) {
         ShowError(error);
         return false;
     }
-}
-
-bool CompositorPlacesWindows() {
-    return QGuiApplication::platformName().startsWith(u"wayland"_s);
 }
 
 void ShowError(const std::exception& error) {
@@ -77,7 +73,7 @@ void ShowMessage(QWidget* parent, const QString& text) {
     }
     QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
-    AskWindowManager(&box, WindowKind::Dialog);
+    desktop::KeepWindow(&box, desktop::WindowKind::Dialog);
     box.exec();
 }
 

@@ -3,8 +3,6 @@
 
 #pragma once
 
-#include "platform/session.h"
-
 #include <exception>
 #include <functional>
 #include <utility>
@@ -19,9 +17,9 @@ namespace platform {
 // any event handler, also inside a modal dialog's loop, is shown in a message box with its own text, and the
 // program runs on with its state as the handler left it.
 //
-// It readies the session before Qt's platform starts (ReadySession): no session bus is started for it, and a
-// start without a usable display ends with one line that says so. Qt's own translations for the user's
-// locale are loaded.
+// It readies the desktop session before Qt's platform starts (desktop::ReadySession): no session bus is
+// started for it, and a start without a usable display ends with one line that says so. Qt's own translations
+// for the user's locale are loaded.
 class Application : public QApplication {
     Q_OBJECT
 
@@ -57,10 +55,6 @@ void ConnectHandler(Sender* sender, Signal signal, QObject* context, Handler han
     QObject::connect(
         sender, signal, context, [handler] { RunHandler(handler); }, type);
 }
-
-// Whether the compositor, not the program, places windows (Wayland): a client there can neither place its
-// window nor learn the work area.
-bool CompositorPlacesWindows();
 
 // Shows `text` in the platform's simple modal message box: one OK button, no icon. Returns when it is closed.
 void ShowMessage(QWidget* parent, const QString& text);

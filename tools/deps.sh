@@ -5,15 +5,15 @@
 # Usage: tools/deps.sh run|test
 set -euo pipefail
 
-# qt6-base-private-dev belongs here, not only to the tests: the window manager glue in platform/ reads the root
-# window and the screens' native geometry through Qt's platform API.
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-private-dev libgl-dev qt6-wayland
-    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n libxcb1-dev
+    qt6-base-dev libgl-dev qt6-wayland
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n libxcb1-dev libxcb-randr0-dev
 )
+# Qt's private headers only for the tests that fake screens and backing stores in-process.
 test_packages=(
     "${run_packages[@]}"
+    qt6-base-private-dev
     clang libclang-rt-14-dev clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox

@@ -3,10 +3,10 @@
 
 #include "board/color.h"
 #include "board/params.h"
+#include "desktop/work_area.h"
 #include "platform/application.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
-#include "platform/window_manager.h"
 #include "tests/main/board_rule.h"
 #include "tests/support/shown_pixels.h"
 #include "ui/about/about_dialog.h"
@@ -549,13 +549,13 @@ TEST_F(MainWindowTest, eachScreenIsWatchedOnceHoweverOftenItBecomesThePrimaryOne
     const QRect firstArea = QGuiApplication::primaryScreen()->availableGeometry();
     auto* second = new SecondScreen(QRect(firstArea.right() + 1, 0, 800, 600));
     QWindowSystemInterface::handleScreenAdded(second);
-    platform::WorkAreaWatcher watcher;
+    desktop::WorkAreaWatcher watcher;
     QWindowSystemInterface::handlePrimaryScreenChanged(second);
     QWindowSystemInterface::handlePrimaryScreenChanged(first);
     QWindowSystemInterface::handlePrimaryScreenChanged(second);
     QWindowSystemInterface::handlePrimaryScreenChanged(first);
 
-    QSignalSpy changed(&watcher, &platform::WorkAreaWatcher::Changed);
+    QSignalSpy changed(&watcher, &desktop::WorkAreaWatcher::Changed);
     SetWorkArea(firstArea.adjusted(0, 40, 0, 0));
     EXPECT_EQ(changed.count(), 1);
     QWindowSystemInterface::handleScreenRemoved(second);

@@ -5,6 +5,7 @@
 // folder, a session that defines custom colours leaves it empty. Runs with a main of its own, because the
 // settings location has to be fixed before the application object exists.
 #include "board/params.h"
+#include "desktop/session.h"
 #include "tests/settings/qstring_printer.h"
 #include "ui/settings/controls.h"
 #include "ui/settings/settings_dialog.h"
@@ -108,7 +109,7 @@ int main(int argc, char** argv) {
         setenv(variable, homePath.constData(), 1);
     }
 
-    Make::KeepColorDialogInMemory();
+    desktop::KeepSettingsInMemory();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,6 +8,7 @@
 //
 // Exits 0 when the memory grew by less than 1 MB, 1 when it grew more, 2 when the run itself went wrong.
 
+#include "desktop/session.h"
 #include "platform/application.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     setenv("XDG_RUNTIME_DIR", QDir::toNativeSeparators(privateDir.path()).toLocal8Bit().constData(), 0);
 
     // Start-up as the entry point does it.
-    Make::KeepColorDialogInMemory();
+    desktop::KeepSettingsInMemory();
     platform::Application application(argc, argv);
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen->geometry() != QRect(0, 0, kScreenWidth, kScreenHeight)) {

@@ -6,6 +6,7 @@
 
 #include "board/oscillation.h"
 #include "board/params.h"
+#include "desktop/session.h"
 #include "platform/application.h"
 #include "platform/paint_box.h"
 #include "platform/timer.h"
@@ -211,7 +212,7 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     }
     // As the entry point does, before the application object exists.
-    Make::KeepColorDialogInMemory();
+    desktop::KeepSettingsInMemory();
     std::optional<e2e::UserFolders> folders(std::in_place);
     folders->ApplyHere();
 

@@ -3,10 +3,10 @@
 
 #include "ui/about/about_dialog.h"
 
+#include "desktop/window_keeper.h"
 #include "platform/application.h"
 #include "platform/design.h"
 #include "platform/panel.h"
-#include "platform/window_manager.h"
 #include "ui/about/key_preview.h"
 
 #include <QCloseEvent>
@@ -50,7 +50,7 @@ TForm3::TForm3(QWidget* parent)
     // A place on the desktop, not a length of the layout: not scaled.
     move(307, 218);
     // No minimising or maximising, whatever the window manager would offer a dialog.
-    platform::AskWindowManager(this, platform::WindowKind::Dialog);
+    desktop::KeepWindow(this, desktop::WindowKind::Dialog);
 
     // Panel2 is docked at the bottom and Panel1 fills the rest, as in the settings dialog.
     d.Place(Panel1, "Panel1", {0, 0, 251, 73});
@@ -88,7 +88,7 @@ TForm3::TForm3(QWidget* parent)
 TForm3::~TForm3() = default;
 
 int TForm3::ShowModal() {
-    platform::PlaceOnScreenOf(this, parentWidget());
+    desktop::PlaceOverOwner(this, parentWidget());
     return exec();
 }
 

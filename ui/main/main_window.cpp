@@ -5,6 +5,8 @@
 
 #include "board/draw_pole.h"
 #include "board/oscillation.h"
+#include "desktop/window_keeper.h"
+#include "desktop/work_area.h"
 #include "fields/fields.h"
 #include "platform/application.h"
 #include "platform/design.h"
@@ -14,14 +16,12 @@
 #include "platform/timer.h"
 #include "platform/tool_bar.h"
 #include "platform/tool_button.h"
-#include "platform/window_manager.h"
 #include "resources/images.h"
 #include "ui/about/about_dialog.h"
 #include "ui/settings/settings_dialog.h"
 
 #include <initializer_list>
 
-#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -72,8 +72,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ConnectHandler(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
     ConnectHandler(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
 
-    platform::AskWindowManager(this, platform::WindowKind::Fixed);
-    FollowWorkArea();
+    desktop::KeepWindow(this, desktop::WindowKind::Fixed);
+    workArea_ = new desktop::WorkAreaCover(this);
 
     platform::RunHandler([this] { FormCreate(this); });
 }
@@ -218,22 +218,10 @@ void TForm1::showEvent(QShowEvent* event) {
         return;
     }
     platform::RunHandler([this] { FormShow(this); });
-    AlignToWorkArea();
+    workArea_->Cover();
     // Without a window manager nothing else activates the window, and keys would reach it only under the
     // pointer.
     activateWindow();
-}
-
-bool TForm1::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    // A window manager that moves or resizes the window all the same (or a screen change that does) is
-    // answered by putting it back on the work area.
-    // One read of the work area: setting the geometry it already has changes nothing.
-    if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && event->spontaneous() &&
-        !platform::CompositorPlacesWindows()) {
-        AlignToWorkArea();
-    }
-    return handled;
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
@@ -259,22 +247,6 @@ void TForm1::Stop() {
     ToolButton5->setEnabled(true);
     im->SetBounds(QRect(0, 0, width(), height()));
     ToolBar1->show();
-}
-
-void TForm1::AlignToWorkArea() {
-    if (!isVisible() || isMinimized()) {
-        return;
-    }
-    if (platform::CompositorPlacesWindows()) {
-        setWindowState(windowState() | Qt::WindowMaximized);
-        return;
-    }
-    setGeometry(platform::WorkArea());
-}
-
-void TForm1::FollowWorkArea() {
-    auto* watcher = new platform::WorkAreaWatcher(this);
-    connect(watcher, &platform::WorkAreaWatcher::Changed, this, &TForm1::AlignToWorkArea);
 }
 
 } // namespace Main

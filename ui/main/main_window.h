@@ -12,6 +12,10 @@
 
 class QFrame;
 
+namespace desktop {
+class WorkAreaCover;
+}
+
 namespace platform {
 class PaintBox;
 class Panel;
@@ -54,7 +58,6 @@ public:
     void imPaint(QObject* sender);
 
 protected:
-    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -62,9 +65,6 @@ private:
     void Start();
     void Stop();
     void BuildLayout();
-    void AlignToWorkArea();
-    // Aligns the window to the work area whenever the work area may have changed.
-    void FollowWorkArea();
 
     platform::ToolBar* ToolBar1 = nullptr;
     platform::ToolButton* ToolButton1 = nullptr;
@@ -74,6 +74,8 @@ private:
     platform::ToolButton* ToolButton5 = nullptr;
     QFrame* ToolButton6 = nullptr;
     platform::Panel* Panel1 = nullptr;
+    // Keeps the window over the desktop's work area.
+    desktop::WorkAreaCover* workArea_ = nullptr;
 };
 
 // The one main window, created first at start-up.

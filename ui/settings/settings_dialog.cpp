@@ -3,11 +3,11 @@
 
 #include "ui/settings/settings_dialog.h"
 
+#include "desktop/window_keeper.h"
 #include "fields/fields.h"
 #include "platform/application.h"
 #include "platform/design.h"
 #include "platform/panel.h"
-#include "platform/window_manager.h"
 #include "ui/settings/controls.h"
 
 #include <initializer_list>
@@ -17,7 +17,6 @@
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QSettings>
 
 namespace Make {
 
@@ -87,7 +86,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     // A place on the desktop, not a length of the layout: not scaled.
     move(170, 130);
     // No minimising or maximising, whatever the window manager would offer a dialog.
-    platform::AskWindowManager(this, platform::WindowKind::Dialog);
+    desktop::KeepWindow(this, desktop::WindowKind::Dialog);
 
     // Panel1 is docked at the bottom and Panel2 fills the rest, as the main window's panel fills what its
     // toolbar leaves.
@@ -127,7 +126,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     ColorDialog1->setObjectName(u"ColorDialog1"_s);
     // Qt's own dialog, the same on every desktop.
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
-    platform::AskWindowManager(ColorDialog1, platform::WindowKind::ResizableDialog);
+    desktop::KeepWindow(ColorDialog1, desktop::WindowKind::ResizableDialog);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
     Label3->SetColor(kSwatchGreen);
@@ -173,7 +172,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
 TForm2::~TForm2() = default;
 
 int TForm2::ShowModal() {
-    platform::PlaceOnScreenOf(this, parentWidget());
+    desktop::PlaceOverOwner(this, parentWidget());
     return exec();
 }
 
@@ -334,16 +333,6 @@ void TForm2::RejectField(QLineEdit* field) {
     // Without a window manager nothing activates the dialog again after the box has closed.
     activateWindow();
     field->setFocus(Qt::OtherFocusReason);
-}
-
-void KeepColorDialogInMemory() {
-    // No folder can be made below the null device, so settings are neither found nor saved there.
-    const QString nowhere = u"/dev/null/settings"_s;
-    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
-            QSettings::setPath(format, scope, nowhere);
-        }
-    }
 }
 
 } // namespace Make

@@ -107,9 +107,4 @@ private:
 // The one instance, created at start-up after the main window.
 extern TForm2* Form2;
 
-// Keeps the colour dialog's custom colours in memory only. Qt's colour dialog reads them from the user's
-// configuration folder and writes them back there; the program reads and writes no file. Call it before
-// the application object exists.
-void KeepColorDialogInMemory();
-
 } // namespace Make

@@ -1,7 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/session.h"
+#include "desktop/session.h"
+
+#include "desktop/platform_kind.h"
+#include "desktop/wayland.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,11 +13,12 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSettings>
 #include <QString>
 #include <QTranslator>
 #include <QtGlobal>
 
-namespace platform {
+namespace desktop {
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +62,7 @@ void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& 
 } // namespace
 
 int& ReadySession(int& argc) {
+    KeepSettingsInMemory();
     // "disabled:" names no transport that libdbus knows, so a connection to the session bus fails at once,
     // without launching a bus; a bus that is given is used as before.
     if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
@@ -103,6 +108,16 @@ QByteArray NoDesktopSessionLine(const char* waylandDisplay, const char* x11Displ
     return line.toUtf8();
 }
 
+void KeepSettingsInMemory() {
+    // No folder can be made below the null device, so settings are neither found nor saved there.
+    const QString nowhere = u"/dev/null/settings"_s;
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(format, scope, nowhere);
+        }
+    }
+}
+
 void LoadQtTranslations(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
     if (translator->load(QLocale(), u"qtbase"_s, u"_"_s,
@@ -113,4 +128,11 @@ void LoadQtTranslations(QCoreApplication& application) {
     }
 }
 
-} // namespace platform
+int FinishSession(int exitCode) {
+    if (CurrentPlatform() == PlatformKind::Wayland) {
+        wayland::EndProcess(exitCode);
+    }
+    return exitCode;
+}
+
+} // namespace desktop

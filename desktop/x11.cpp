@@ -1,0 +1,175 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "desktop/x11.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <QGuiApplication>
+#include <QList>
+#include <QScreen>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/randr.h>
+
+namespace desktop::x11 {
+
+namespace {
+
+// A reply of xcb, freed with free() as xcb asks.
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> Owned(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// The 32-bit values of a CARDINAL property of the root window.
+std::optional<QList<std::uint32_t>> RootCardinals(xcb_connection_t* connection, xcb_atom_t property) {
+    const auto reply = Owned(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, RootWindow(), property, XCB_ATOM_CARDINAL, 0, 1024),
+        nullptr));
+    if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL || reply->format != 32) {
+        return std::nullopt;
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto count = static_cast<qsizetype>(xcb_get_property_value_length(reply.get()) / 4);
+    return QList<std::uint32_t>(values, values + count);
+}
+
+QString AtomName(xcb_connection_t* connection, xcb_atom_t atom) {
+    const auto reply =
+        Owned(xcb_get_atom_name_reply(connection, xcb_get_atom_name(connection, atom), nullptr));
+    if (reply == nullptr) {
+        return {};
+    }
+    return QString::fromLatin1(xcb_get_atom_name_name(reply.get()),
+                               xcb_get_atom_name_name_length(reply.get()));
+}
+
+// Motif's window manager hints: which functions the window manager offers and which decorations it draws.
+constexpr std::uint32_t kHintFunctions = 1u << 0;
+constexpr std::uint32_t kHintDecorations = 1u << 1;
+constexpr std::uint32_t kFunctionResize = 1u << 1;
+constexpr std::uint32_t kFunctionMove = 1u << 2;
+constexpr std::uint32_t kFunctionClose = 1u << 5;
+constexpr std::uint32_t kDecorationBorder = 1u << 1;
+constexpr std::uint32_t kDecorationResizeHandle = 1u << 2;
+constexpr std::uint32_t kDecorationTitle = 1u << 3;
+constexpr std::uint32_t kDecorationMenu = 1u << 4;
+
+} // namespace
+
+xcb_connection_t* Connection() {
+    const auto* x11 =
+        qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+xcb_window_t RootWindow() {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    // The screen that the display's name chose, as Qt chose it when it connected.
+    char* host = nullptr;
+    int displayNumber = 0;
+    int screenNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0) {
+        screenNumber = 0;
+    }
+    std::free(host);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
+        xcb_screen_next(&screens);
+    }
+    return screens.rem > 0 ? screens.data->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+xcb_atom_t Atom(std::string_view name) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return XCB_ATOM_NONE;
+    }
+    const auto reply = Owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+std::optional<QRect> AnnouncedWorkArea() {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const auto areas = RootCardinals(connection, Atom("_NET_WORKAREA"));
+    if (!areas || areas->size() < 4) {
+        return std::nullopt;
+    }
+    const auto desktop = RootCardinals(connection, Atom("_NET_CURRENT_DESKTOP"));
+    qsizetype at = desktop && !desktop->isEmpty() ? static_cast<qsizetype>(desktop->first()) * 4 : 0;
+    if (at + 4 > areas->size()) {
+        at = 0;
+    }
+    return QRect(static_cast<int>(areas->at(at)), static_cast<int>(areas->at(at + 1)),
+                 static_cast<int>(areas->at(at + 2)), static_cast<int>(areas->at(at + 3)));
+}
+
+QRect NativeGeometry(const QScreen& screen) {
+    // Qt keeps a screen's top left corner unscaled and divides its size by the device pixel ratio.
+    const QRect scaled = screen.geometry();
+    const QRect estimate(scaled.topLeft(), (QSizeF(scaled.size()) * screen.devicePixelRatio()).toSize());
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return estimate;
+    }
+    const auto monitors = Owned(xcb_randr_get_monitors_reply(
+        connection, xcb_randr_get_monitors(connection, RootWindow(), 1), nullptr));
+    if (monitors == nullptr) {
+        return estimate;
+    }
+    // Qt names a screen after its RandR monitor; the one that starts where the screen starts will do else.
+    std::optional<QRect> sameCorner;
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;
+         xcb_randr_monitor_info_next(&it)) {
+        const QRect geometry(it.data->x, it.data->y, it.data->width, it.data->height);
+        if (AtomName(connection, it.data->name) == screen.name()) {
+            return geometry;
+        }
+        if (geometry.topLeft() == scaled.topLeft() && !sameCorner) {
+            sameCorner = geometry;
+        }
+    }
+    return sameCorner.value_or(estimate);
+}
+
+void SetMotifHints(QWidget* window, WindowKind kind) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    // flags, functions, decorations, input mode, status. Closing stays, so that a close request of the
+    // platform still ends the program or the dialog as its own rules say.
+    std::array<std::uint32_t, 5> hints{kHintFunctions | kHintDecorations, kFunctionClose, 0, 0, 0};
+    if (kind != WindowKind::Fixed) {
+        hints[1] |= kFunctionMove;
+        hints[2] = kDecorationBorder | kDecorationTitle | kDecorationMenu;
+    }
+    if (kind == WindowKind::ResizableDialog) {
+        hints[1] |= kFunctionResize;
+        hints[2] |= kDecorationResizeHandle;
+    }
+    const xcb_atom_t atom = Atom("_MOTIF_WM_HINTS");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom,
+                        atom, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_flush(connection);
+}
+
+} // namespace desktop::x11

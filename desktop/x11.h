@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "desktop/window_keeper.h"
+
+#include <optional>
+#include <string_view>
+
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+class QScreen;
+class QWidget;
+
+// What the program asks of an X server and its window manager, through xcb and Qt's public native interface.
+namespace desktop::x11 {
+
+// The X server's connection, or null on another platform.
+xcb_connection_t* Connection();
+
+// The root window of the screen the program runs on.
+xcb_window_t RootWindow();
+
+// The atom of `name`, created if the server does not know it yet; XCB_ATOM_NONE when the server fails.
+xcb_atom_t Atom(std::string_view name);
+
+// The work area that the window manager announces for the current desktop, in the server's pixels; none
+// without a window manager that announces one.
+std::optional<QRect> AnnouncedWorkArea();
+
+// Where `screen` lies in the server's pixels. Qt keeps only its scaled geometry in public, which at a
+// fractional scale cannot say the exact pixels, so they are asked of the server (RandR's monitors).
+QRect NativeGeometry(const QScreen& screen);
+
+// Motif's window manager hints for `window`: what the window manager offers and draws for its kind.
+void SetMotifHints(QWidget* window, WindowKind kind);
+
+} // namespace desktop::x11
