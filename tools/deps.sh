@@ -17,7 +17,8 @@ test_packages=(
     clang libclang-rt-14-dev clang-format clang-tidy
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
-    weston
+    icewm metacity fluxbox xfwm4 kwin-x11 mutter
+    weston sway wtype grim kwin-wayland
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     locales
     g++-aarch64-linux-gnu qemu-user
