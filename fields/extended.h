@@ -7,21 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-// Where the processor has the 80-bit format in hardware (x87 on amd64 and i386) the arithmetic can run on it;
-// everywhere else, and wherever KL_PORTABLE_EXTENDED is set, it runs in 64-bit integer code. Both give the
-// same bits.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
-#define KL_X87_EXTENDED 1
-#else
-#define KL_X87_EXTENDED 0
-#endif
-
 namespace fields {
 
 // A number in the 80-bit extended format: sign, 15-bit biased exponent and a 64-bit significand whose integer
 // bit is explicit. Arithmetic rounds to nearest with ties to even and keeps subnormals. Every bit pattern is
 // accepted; those the format leaves unsupported (an exponent with a clear integer bit) act as NaN, and an
-// operation on them gives the default NaN.
+// operation on them gives the default NaN. The arithmetic is 64-bit integer code, so that every processor
+// gives the same bits.
 class Extended {
 public:
     static constexpr int kSignificandBits = 64;
@@ -80,41 +72,5 @@ private:
     std::uint16_t signAndExponent_ = 0;
     std::uint64_t significand_ = 0;
 };
-
-namespace detail {
-
-// The operations of Extended in 64-bit integer code.
-struct PortableArithmetic {
-    static Extended Add(Extended a, Extended b);
-    static Extended Subtract(Extended a, Extended b);
-    static Extended Multiply(Extended a, Extended b);
-    static Extended Divide(Extended a, Extended b);
-    static std::partial_ordering Compare(Extended a, Extended b);
-    static double ToDouble(Extended value);
-    static Extended FromDouble(double value);
-    static std::optional<std::int64_t> RoundToInt64(Extended value);
-};
-
-#if KL_X87_EXTENDED
-// The same operations on the x87 unit, through long double.
-struct HardwareArithmetic {
-    static Extended Add(Extended a, Extended b);
-    static Extended Subtract(Extended a, Extended b);
-    static Extended Multiply(Extended a, Extended b);
-    static Extended Divide(Extended a, Extended b);
-    static std::partial_ordering Compare(Extended a, Extended b);
-    static double ToDouble(Extended value);
-    static Extended FromDouble(double value);
-    static std::optional<std::int64_t> RoundToInt64(Extended value);
-};
-#endif
-
-#if KL_X87_EXTENDED && !defined(KL_PORTABLE_EXTENDED)
-using Arithmetic = HardwareArithmetic;
-#else
-using Arithmetic = PortableArithmetic;
-#endif
-
-} // namespace detail
 
 } // namespace fields
