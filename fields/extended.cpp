@@ -15,10 +15,7 @@ namespace fields {
 namespace {
 
 constexpr std::uint64_t kHalfWord = std::uint64_t{1} << 63;
-constexpr std::int64_t kExponentBias = Extended::kExponentBias;
 constexpr std::int64_t kMaxBiasedExponent = Extended::kExponentMask;
-// The value of a significand bit 0 when the biased exponent is 0 or 1.
-constexpr std::int64_t kSubnormalUnitExponent = 1 - kExponentBias - 63;
 
 // What the hardware gives for an invalid operation: a negative quiet NaN with only the top two bits set.
 constexpr Extended kDefaultNan = Extended::FromBits(0xFFFF, 0xC000000000000000);
@@ -36,7 +33,6 @@ struct Unpacked {
 Unpacked Unpack(Extended value) {
     Unpacked result;
     result.negative = value.SignBit();
-    const std::int64_t biased = value.BiasedExponent();
     const std::uint64_t significand = value.Significand();
     if (value.IsNan()) {
         result.kind = Kind::Nan;
@@ -46,10 +42,10 @@ Unpacked Unpack(Extended value) {
         result.kind = Kind::Zero;
     } else {
         result.kind = Kind::Finite;
-        // A subnormal (or a pseudo-denormal, whose integer bit is set) has the scale of biased exponent 1.
+        // A pseudo-denormal, a subnormal whose integer bit is set, is normalised like any other.
         const int shift = std::countl_zero(significand);
         result.significand = significand << shift;
-        result.exponent = (biased == 0 ? kSubnormalUnitExponent : biased - kExponentBias - 63) - shift;
+        result.exponent = value.UnitExponent() - shift;
     }
     return result;
 }
@@ -119,30 +115,6 @@ std::uint64_t ShiftRightRounded(std::uint64_t significand, std::int64_t shift, b
     return kept;
 }
 
-// Rounds (high + low / 2^64) × 2^exponent, high with its top bit set, to the format: nearest, ties to even,
-// subnormal below the normal range, infinite above it.
-Extended RoundAndPack(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low) {
-    std::int64_t biased = exponent + 63 + kExponentBias;
-    if (biased >= 1) {
-        if (low > kHalfWord || (low == kHalfWord && (high & 1) != 0)) {
-            ++high;
-            if (high == 0) {
-                high = Extended::kIntegerBit;
-                ++biased;
-            }
-        }
-        if (biased >= kMaxBiasedExponent) {
-            return Infinity(negative);
-        }
-        return Pack(negative, biased, high);
-    }
-
-    // Shifted down to the subnormal scale; what falls off and low decide the rounding.
-    const std::uint64_t kept = ShiftRightRounded(high, 1 - biased, low != 0);
-    // Rounding up into the integer bit makes the smallest normal value.
-    return Pack(negative, (kept & Extended::kIntegerBit) != 0 ? 1 : 0, kept);
-}
-
 // significand × 2^-shift as a high and a low word, the bits below the low word folded into its last bit.
 std::pair<std::uint64_t, std::uint64_t> ShiftRightSticky(std::uint64_t significand, std::int64_t shift) {
     if (shift == 0) {
@@ -177,7 +149,7 @@ Extended AddMagnitudes(Unpacked a, Unpacked b, bool subtract) {
             high = (high >> 1) | Extended::kIntegerBit;
             ++exponent;
         }
-        return RoundAndPack(a.negative, exponent, high, low);
+        return Extended::Nearest(a.negative, exponent, high, low);
     }
     std::uint64_t low = 0 - bLow;
     std::uint64_t high = a.significand - bHigh - (bLow != 0 ? 1 : 0);
@@ -192,7 +164,7 @@ Extended AddMagnitudes(Unpacked a, Unpacked b, bool subtract) {
         high = (high << shift) | (low >> (64 - shift));
         low <<= shift;
     }
-    return RoundAndPack(a.negative, exponent - shift, high, low);
+    return Extended::Nearest(a.negative, exponent - shift, high, low);
 }
 
 Extended AddSigned(Extended a, Extended b, bool negateB) {
@@ -212,10 +184,10 @@ Extended AddSigned(Extended a, Extended b, bool negateB) {
         return Zero(x.negative && y.negative);
     }
     if (y.kind == Kind::Zero) {
-        return RoundAndPack(x.negative, x.exponent, x.significand, 0);
+        return Extended::Nearest(x.negative, x.exponent, x.significand, 0);
     }
     if (x.kind == Kind::Zero) {
-        return RoundAndPack(y.negative, y.exponent, y.significand, 0);
+        return Extended::Nearest(y.negative, y.exponent, y.significand, 0);
     }
     return AddMagnitudes(x, y, x.negative != y.negative);
 }
@@ -237,6 +209,28 @@ std::pair<std::uint64_t, std::uint64_t> MultiplyWide(std::uint64_t a, std::uint6
 }
 
 } // namespace
+
+Extended Extended::Nearest(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low) {
+    std::int64_t biased = exponent + 63 + kExponentBias;
+    if (biased >= 1) {
+        if (low > kHalfWord || (low == kHalfWord && (high & 1) != 0)) {
+            ++high;
+            if (high == 0) {
+                high = Extended::kIntegerBit;
+                ++biased;
+            }
+        }
+        if (biased >= kMaxBiasedExponent) {
+            return Infinity(negative);
+        }
+        return Pack(negative, biased, high);
+    }
+
+    // Shifted down to the subnormal scale; what falls off and low decide the rounding.
+    const std::uint64_t kept = ShiftRightRounded(high, 1 - biased, low != 0);
+    // Rounding up into the integer bit makes the smallest normal value.
+    return Pack(negative, (kept & Extended::kIntegerBit) != 0 ? 1 : 0, kept);
+}
 
 Extended operator+(Extended a, Extended b) {
     return AddSigned(a, b, false);
@@ -269,7 +263,7 @@ Extended operator*(Extended a, Extended b) {
         low <<= 1;
         --exponent;
     }
-    return RoundAndPack(negative, exponent, high, low);
+    return Extended::Nearest(negative, exponent, high, low);
 }
 
 Extended operator/(Extended a, Extended b) {
@@ -315,7 +309,7 @@ Extended operator/(Extended a, Extended b) {
     }
     const std::uint64_t roundBit = nextBit();
     const std::uint64_t low = (roundBit << 63) | (remainder != 0 ? 1 : 0);
-    return RoundAndPack(negative, x.exponent - y.exponent - steps, quotient, low);
+    return Extended::Nearest(negative, x.exponent - y.exponent - steps, quotient, low);
 }
 
 std::partial_ordering operator<=>(Extended a, Extended b) {
@@ -401,8 +395,8 @@ Extended Extended::FromDouble(double value) {
         if (fraction == 0) {
             return Zero(negative);
         }
-        return RoundAndPack(negative, -1074 - std::countl_zero(fraction),
-                            fraction << std::countl_zero(fraction), 0);
+        return Extended::Nearest(negative, -1074 - std::countl_zero(fraction),
+                                 fraction << std::countl_zero(fraction), 0);
     }
     return Pack(negative, biased - 1023 + kExponentBias, Extended::kIntegerBit | (fraction << 11));
 }

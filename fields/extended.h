@@ -32,12 +32,22 @@ public:
     }
     // Exact: every double, subnormals included, has an extended value; a signalling NaN is made quiet.
     static Extended FromDouble(double value);
+    // The value nearest to (high + low / 2^64) × 2^exponent, high with its top bit set: ties to even,
+    // subnormal below the normal range, infinite above it. Of low only matters whether it is zero and whether
+    // it lies below, at or above a half.
+    static Extended Nearest(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low);
 
     constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
     constexpr std::uint64_t Significand() const { return significand_; }
 
     constexpr bool SignBit() const { return (signAndExponent_ & kSignBit) != 0; }
     constexpr std::uint16_t BiasedExponent() const { return signAndExponent_ & kExponentMask; }
+    // The place of the significand's last bit: a finite value is Significand() × 2^UnitExponent(). A
+    // subnormal has the scale of the lowest normal exponent.
+    constexpr std::int64_t UnitExponent() const {
+        const std::int64_t biased = BiasedExponent() == 0 ? 1 : BiasedExponent();
+        return biased - kExponentBias - (kSignificandBits - 1);
+    }
     constexpr bool IsZero() const { return significand_ == 0 && BiasedExponent() == 0; }
     constexpr bool IsInfinity() const {
         return BiasedExponent() == kExponentMask && significand_ == kIntegerBit;
