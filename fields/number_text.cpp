@@ -36,79 +36,84 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Follows the grammar: spaces, sign, digits, separator and digits, exponent, spaces.
-std::optional<Decimal> Scan(std::string_view text, char separator) {
-    std::size_t pos = 0;
-    const std::size_t end = text.size();
-    while (pos < end && text[pos] == ' ') {
-        ++pos;
-    }
-    Decimal number;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-        number.negative = text[pos] == '-';
-        ++pos;
-    }
+// The steps of Scan each take what they read off the front of rest.
 
-    bool dropped = false; // a non-zero digit beyond maxSignificantDigits
+void SkipSpaces(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ') {
+        rest.remove_prefix(1);
+    }
+}
+
+// An optional "+" or "-"; true for "-".
+bool TakeSign(std::string_view& rest) {
+    if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) {
+        return false;
+    }
+    const bool negative = rest.front() == '-';
+    rest.remove_prefix(1);
+    return negative;
+}
+
+// One digit of the mantissa. Leading zeros are not kept, nor digits past kMaxSignificantDigits, of which only
+// whether one is non-zero is noted in dropped; the exponent follows so that the value stays the same.
+void TakeDigit(char c, bool fraction, Decimal& number, bool& dropped) {
+    if (number.digits.empty() && c == '0') {
+        // A leading zero only shifts the fraction.
+        number.exponent -= fraction ? 1 : 0;
+        return;
+    }
+    if (number.digits.size() < kMaxSignificantDigits) {
+        number.digits.push_back(c);
+        number.exponent -= fraction ? 1 : 0;
+        return;
+    }
+    dropped = dropped || c != '0';
+    number.exponent += fraction ? 0 : 1;
+}
+
+// Digits, then optionally the separator and more digits; false when there is neither a digit nor the
+// separator.
+bool TakeMantissa(std::string_view& rest, char separator, Decimal& number, bool& dropped) {
     bool anyDigit = false;
-    const auto takeDigit = [&](char c, bool fraction) {
-        anyDigit = true;
-        if (number.digits.empty() && c == '0') {
-            // A leading zero only shifts the fraction.
-            number.exponent -= fraction ? 1 : 0;
-            return;
+    const auto takeDigits = [&](bool fraction) {
+        for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
+            anyDigit = true;
+            TakeDigit(rest.front(), fraction, number, dropped);
         }
-        if (number.digits.size() < kMaxSignificantDigits) {
-            number.digits.push_back(c);
-            number.exponent -= fraction ? 1 : 0;
-            return;
-        }
-        dropped = dropped || c != '0';
-        number.exponent += fraction ? 0 : 1;
     };
-    for (; pos < end && IsDigit(text[pos]); ++pos) {
-        takeDigit(text[pos], false);
+    takeDigits(false);
+    if (rest.empty() || rest.front() != separator) {
+        return anyDigit;
     }
-    bool separatorSeen = false;
-    if (pos < end && text[pos] == separator) {
-        separatorSeen = true;
-        ++pos;
-        for (; pos < end && IsDigit(text[pos]); ++pos) {
-            takeDigit(text[pos], true);
-        }
-    }
-    // A lone separator reads as zero.
-    if (!anyDigit && !separatorSeen) {
-        return std::nullopt;
-    }
+    rest.remove_prefix(1);
+    takeDigits(true);
+    return true; // a lone separator reads as zero
+}
 
-    if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
-        ++pos;
-        bool negativeExponent = false;
-        if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-            negativeExponent = text[pos] == '-';
-            ++pos;
-        }
-        if (pos == end || !IsDigit(text[pos])) {
-            return std::nullopt;
-        }
-        // Digits are read only while the exponent is below 500; one left over fails the end test below.
-        std::int64_t exponent = 0;
-        for (; pos < end && IsDigit(text[pos]) && exponent < 500; ++pos) {
-            exponent = exponent * 10 + (text[pos] - '0');
-        }
-        number.exponent += negativeExponent ? -exponent : exponent;
+// An optional "E" or "e" with an optional sign and digits, added to exponent; false when the letter has no
+// digits.
+bool TakeExponent(std::string_view& rest, std::int64_t& exponent) {
+    if (rest.empty() || (rest.front() != 'E' && rest.front() != 'e')) {
+        return true;
     }
+    rest.remove_prefix(1);
+    const bool negative = TakeSign(rest);
+    if (rest.empty() || !IsDigit(rest.front())) {
+        return false;
+    }
+    // Digits are read only while the exponent is below 500; one left over fails the end test after this.
+    std::int64_t value = 0;
+    for (; !rest.empty() && IsDigit(rest.front()) && value < 500; rest.remove_prefix(1)) {
+        value = value * 10 + (rest.front() - '0');
+    }
+    exponent += negative ? -value : value;
+    return true;
+}
 
-    while (pos < end && text[pos] == ' ') {
-        ++pos;
-    }
-    if (pos != end) {
-        return std::nullopt;
-    }
-
+// Drops the trailing zeros, or lets one last "1" stand for dropped digits of which some were non-zero: only
+// their being non-zero matters. Zero gets the exponent 0.
+void Shorten(Decimal& number, bool dropped) {
     if (dropped) {
-        // Stands for the dropped digits: only their being non-zero matters.
         number.digits.push_back('1');
         number.exponent -= 1;
     } else {
@@ -120,6 +125,23 @@ std::optional<Decimal> Scan(std::string_view text, char separator) {
     if (number.digits.empty()) {
         number.exponent = 0;
     }
+}
+
+// Follows the grammar: spaces, sign, digits, separator and digits, exponent, spaces.
+std::optional<Decimal> Scan(std::string_view text, char separator) {
+    std::string_view rest = text;
+    SkipSpaces(rest);
+    Decimal number;
+    number.negative = TakeSign(rest);
+    bool dropped = false;
+    if (!TakeMantissa(rest, separator, number, dropped) || !TakeExponent(rest, number.exponent)) {
+        return std::nullopt;
+    }
+    SkipSpaces(rest);
+    if (!rest.empty()) {
+        return std::nullopt;
+    }
+    Shorten(number, dropped);
     return number;
 }
 
