@@ -148,6 +148,37 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
     }
 }
 
+// Which NaN an operation gives back when an operand is one; the same choice for every operation.
+TEST(Extended, nanOperandsChooseTheResultAsTheProcessorDoes) {
+    struct Row {
+        const char* name;
+        Extended a;
+        Extended b;
+        Extended expected;
+    };
+    const Extended quietNan = Bits(0x7FFF, 0xC000000000000005);
+    const Row rows[] = {
+        {"of two quiet NaNs the larger significand", Bits(0x7FFF, 0xC000000000000001),
+         Bits(0xFFFF, 0xC000000000000123), Bits(0xFFFF, 0xC000000000000123)},
+        {"a quiet NaN before a signalling one with a larger significand", Bits(0x7FFF, 0x8000000000000456),
+         Bits(0xFFFF, 0xC000000000000001), Bits(0xFFFF, 0xC000000000000001)},
+        {"of two signalling NaNs the larger significand, made quiet", Bits(0xFFFF, 0x8000000000000002),
+         Bits(0x7FFF, 0x8000000000000001), Bits(0xFFFF, 0xC000000000000002)},
+        {"equal significands give the positive one", -quietNan, quietNan, quietNan},
+        {"equal significands the other way round", quietNan, -quietNan, quietNan},
+        {"a signalling NaN beside a number comes back quiet", one, Bits(0xFFFF, 0x8000000000000007),
+         Bits(0xFFFF, 0xC000000000000007)},
+        {"an unsupported pattern beside a NaN gives the default NaN", Bits(0x7FFF, 0xC000000000000009),
+         Bits(0x7FFF, 0), defaultNan},
+    };
+    for (const Row& row : rows) {
+        EXPECT_PRED2(SameBits, row.a + row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a - row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a * row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a / row.b, row.expected) << row.name;
+    }
+}
+
 TEST(Extended, comparesAsNumbers) {
     const Extended nan = Bits(0x7FFF, 0xC000000000000000);
     EXPECT_TRUE(Extended() == -Extended());
