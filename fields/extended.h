@@ -7,21 +7,13 @@
 #include <cstdint>
 #include <optional>
 
-// Where the processor has the 80-bit format in hardware (x87 on amd64 and i386) the arithmetic can run on it;
-// everywhere else, and wherever KL_PORTABLE_EXTENDED is set, it runs in 64-bit integer code. Both give the
-// same bits.
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64
-#define KL_X87_EXTENDED 1
-#else
-#define KL_X87_EXTENDED 0
-#endif
-
 namespace fields {
 
 // A number in the 80-bit extended format: sign, 15-bit biased exponent and a 64-bit significand whose integer
 // bit is explicit. Arithmetic rounds to nearest with ties to even and keeps subnormals. Every bit pattern is
 // accepted; those the format leaves unsupported (an exponent with a clear integer bit) act as NaN, and an
-// operation on them gives the default NaN.
+// operation on them gives the default NaN. The arithmetic is 64-bit integer code, so that every processor
+// gives the same bits.
 class Extended {
 public:
     static constexpr int kSignificandBits = 64;
@@ -40,12 +32,22 @@ public:
     }
     // Exact: every double, subnormals included, has an extended value; a signalling NaN is made quiet.
     static Extended FromDouble(double value);
+    // The value nearest to (high + low / 2^64) × 2^exponent, high with its top bit set: ties to even,
+    // subnormal below the normal range, infinite above it. Of low only matters whether it is zero and whether
+    // it lies below, at or above a half.
+    static Extended Nearest(bool negative, std::int64_t exponent, std::uint64_t high, std::uint64_t low);
 
     constexpr std::uint16_t SignAndExponent() const { return signAndExponent_; }
     constexpr std::uint64_t Significand() const { return significand_; }
 
     constexpr bool SignBit() const { return (signAndExponent_ & kSignBit) != 0; }
     constexpr std::uint16_t BiasedExponent() const { return signAndExponent_ & kExponentMask; }
+    // The place of the significand's last bit: a finite value is Significand() × 2^UnitExponent(). A
+    // subnormal has the scale of the lowest normal exponent.
+    constexpr std::int64_t UnitExponent() const {
+        const std::int64_t biased = BiasedExponent() == 0 ? 1 : BiasedExponent();
+        return biased - kExponentBias - (kSignificandBits - 1);
+    }
     constexpr bool IsZero() const { return significand_ == 0 && BiasedExponent() == 0; }
     constexpr bool IsInfinity() const {
         return BiasedExponent() == kExponentMask && significand_ == kIntegerBit;
@@ -80,41 +82,5 @@ private:
     std::uint16_t signAndExponent_ = 0;
     std::uint64_t significand_ = 0;
 };
-
-namespace detail {
-
-// The operations of Extended in 64-bit integer code.
-struct PortableArithmetic {
-    static Extended Add(Extended a, Extended b);
-    static Extended Subtract(Extended a, Extended b);
-    static Extended Multiply(Extended a, Extended b);
-    static Extended Divide(Extended a, Extended b);
-    static std::partial_ordering Compare(Extended a, Extended b);
-    static double ToDouble(Extended value);
-    static Extended FromDouble(double value);
-    static std::optional<std::int64_t> RoundToInt64(Extended value);
-};
-
-#if KL_X87_EXTENDED
-// The same operations on the x87 unit, through long double.
-struct HardwareArithmetic {
-    static Extended Add(Extended a, Extended b);
-    static Extended Subtract(Extended a, Extended b);
-    static Extended Multiply(Extended a, Extended b);
-    static Extended Divide(Extended a, Extended b);
-    static std::partial_ordering Compare(Extended a, Extended b);
-    static double ToDouble(Extended value);
-    static Extended FromDouble(double value);
-    static std::optional<std::int64_t> RoundToInt64(Extended value);
-};
-#endif
-
-#if KL_X87_EXTENDED && !defined(KL_PORTABLE_EXTENDED)
-using Arithmetic = HardwareArithmetic;
-#else
-using Arithmetic = PortableArithmetic;
-#endif
-
-} // namespace detail
 
 } // namespace fields

@@ -1,16 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "fields/delay_arithmetic.h"
+#include "fields/extended.h"
 #include "fields/fields.h"
 #include "fields/parsing.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fields {
 
 namespace {
+
+// The extended value nearest to one tenth: both the delay's step and the floor of its down button.
+constexpr Extended kDelayIncrement = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
 
 std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
@@ -19,7 +23,14 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
 } // namespace
 
 std::string SpinDelayText(const std::string& text, SpinDirection direction, char decimalSeparator) {
-    return detail::SpinDelayTextOn<detail::Arithmetic>(text, direction, decimalSeparator);
+    const Extended value = TextToNumber(text, decimalSeparator);
+    if (direction == SpinDirection::Up) {
+        return NumberToText(value + kDelayIncrement, decimalSeparator);
+    }
+    if (value > kDelayIncrement) {
+        return NumberToText(value - kDelayIncrement, decimalSeparator);
+    }
+    return text;
 }
 
 std::string SpinIntegerText(const std::string& text, SpinDirection direction,

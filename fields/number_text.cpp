@@ -2,24 +2,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "fields/big_uint.h"
+#include "fields/extended.h"
 #include "fields/fields.h"
 #include "fields/parsing.h"
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace fields {
 
 namespace {
-
-// The binary layout of the extended format.
-constexpr int kMantissaBits = 64;
-constexpr std::int64_t kLowestNormalExponent = -16382; // of the leading bit
-constexpr std::int64_t kHighestExponent = 16383;
-constexpr std::int64_t kSubnormalUnitExponent = kLowestNormalExponent - (kMantissaBits - 1); // 2^-16445
 
 // Decimal exponents past which a text is beyond the range or below half the smallest subnormal.
 constexpr std::int64_t kOverflowDecimalExponent = 4933;   // 10^4933 > largest extended, about 1.19e4932
@@ -40,79 +36,84 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Follows the grammar: spaces, sign, digits, separator and digits, exponent, spaces.
-std::optional<Decimal> Scan(std::string_view text, char separator) {
-    std::size_t pos = 0;
-    const std::size_t end = text.size();
-    while (pos < end && text[pos] == ' ') {
-        ++pos;
-    }
-    Decimal number;
-    if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-        number.negative = text[pos] == '-';
-        ++pos;
-    }
+// The steps of Scan each take what they read off the front of rest.
 
-    bool dropped = false; // a non-zero digit beyond maxSignificantDigits
+void SkipSpaces(std::string_view& rest) {
+    while (!rest.empty() && rest.front() == ' ') {
+        rest.remove_prefix(1);
+    }
+}
+
+// An optional "+" or "-"; true for "-".
+bool TakeSign(std::string_view& rest) {
+    if (rest.empty() || (rest.front() != '+' && rest.front() != '-')) {
+        return false;
+    }
+    const bool negative = rest.front() == '-';
+    rest.remove_prefix(1);
+    return negative;
+}
+
+// One digit of the mantissa. Leading zeros are not kept, nor digits past kMaxSignificantDigits, of which only
+// whether one is non-zero is noted in dropped; the exponent follows so that the value stays the same.
+void TakeDigit(char c, bool fraction, Decimal& number, bool& dropped) {
+    if (number.digits.empty() && c == '0') {
+        // A leading zero only shifts the fraction.
+        number.exponent -= fraction ? 1 : 0;
+        return;
+    }
+    if (number.digits.size() < kMaxSignificantDigits) {
+        number.digits.push_back(c);
+        number.exponent -= fraction ? 1 : 0;
+        return;
+    }
+    dropped = dropped || c != '0';
+    number.exponent += fraction ? 0 : 1;
+}
+
+// Digits, then optionally the separator and more digits; false when there is neither a digit nor the
+// separator.
+bool TakeMantissa(std::string_view& rest, char separator, Decimal& number, bool& dropped) {
     bool anyDigit = false;
-    const auto takeDigit = [&](char c, bool fraction) {
-        anyDigit = true;
-        if (number.digits.empty() && c == '0') {
-            // A leading zero only shifts the fraction.
-            number.exponent -= fraction ? 1 : 0;
-            return;
+    const auto takeDigits = [&](bool fraction) {
+        for (; !rest.empty() && IsDigit(rest.front()); rest.remove_prefix(1)) {
+            anyDigit = true;
+            TakeDigit(rest.front(), fraction, number, dropped);
         }
-        if (number.digits.size() < kMaxSignificantDigits) {
-            number.digits.push_back(c);
-            number.exponent -= fraction ? 1 : 0;
-            return;
-        }
-        dropped = dropped || c != '0';
-        number.exponent += fraction ? 0 : 1;
     };
-    for (; pos < end && IsDigit(text[pos]); ++pos) {
-        takeDigit(text[pos], false);
+    takeDigits(false);
+    if (rest.empty() || rest.front() != separator) {
+        return anyDigit;
     }
-    bool separatorSeen = false;
-    if (pos < end && text[pos] == separator) {
-        separatorSeen = true;
-        ++pos;
-        for (; pos < end && IsDigit(text[pos]); ++pos) {
-            takeDigit(text[pos], true);
-        }
-    }
-    // A lone separator reads as zero.
-    if (!anyDigit && !separatorSeen) {
-        return std::nullopt;
-    }
+    rest.remove_prefix(1);
+    takeDigits(true);
+    return true; // a lone separator reads as zero
+}
 
-    if (pos < end && (text[pos] == 'E' || text[pos] == 'e')) {
-        ++pos;
-        bool negativeExponent = false;
-        if (pos < end && (text[pos] == '+' || text[pos] == '-')) {
-            negativeExponent = text[pos] == '-';
-            ++pos;
-        }
-        if (pos == end || !IsDigit(text[pos])) {
-            return std::nullopt;
-        }
-        // Digits are read only while the exponent is below 500; one left over fails the end test below.
-        std::int64_t exponent = 0;
-        for (; pos < end && IsDigit(text[pos]) && exponent < 500; ++pos) {
-            exponent = exponent * 10 + (text[pos] - '0');
-        }
-        number.exponent += negativeExponent ? -exponent : exponent;
+// An optional "E" or "e" with an optional sign and digits, added to exponent; false when the letter has no
+// digits.
+bool TakeExponent(std::string_view& rest, std::int64_t& exponent) {
+    if (rest.empty() || (rest.front() != 'E' && rest.front() != 'e')) {
+        return true;
     }
+    rest.remove_prefix(1);
+    const bool negative = TakeSign(rest);
+    if (rest.empty() || !IsDigit(rest.front())) {
+        return false;
+    }
+    // Digits are read only while the exponent is below 500; one left over fails the end test after this.
+    std::int64_t value = 0;
+    for (; !rest.empty() && IsDigit(rest.front()) && value < 500; rest.remove_prefix(1)) {
+        value = value * 10 + (rest.front() - '0');
+    }
+    exponent += negative ? -value : value;
+    return true;
+}
 
-    while (pos < end && text[pos] == ' ') {
-        ++pos;
-    }
-    if (pos != end) {
-        return std::nullopt;
-    }
-
+// Drops the trailing zeros, or lets one last "1" stand for dropped digits of which some were non-zero: only
+// their being non-zero matters. Zero gets the exponent 0.
+void Shorten(Decimal& number, bool dropped) {
     if (dropped) {
-        // Stands for the dropped digits: only their being non-zero matters.
         number.digits.push_back('1');
         number.exponent -= 1;
     } else {
@@ -124,7 +125,74 @@ std::optional<Decimal> Scan(std::string_view text, char separator) {
     if (number.digits.empty()) {
         number.exponent = 0;
     }
+}
+
+// Follows the grammar: spaces, sign, digits, separator and digits, exponent, spaces.
+std::optional<Decimal> Scan(std::string_view text, char separator) {
+    std::string_view rest = text;
+    SkipSpaces(rest);
+    Decimal number;
+    number.negative = TakeSign(rest);
+    bool dropped = false;
+    if (!TakeMantissa(rest, separator, number, dropped) || !TakeExponent(rest, number.exponent)) {
+        return std::nullopt;
+    }
+    SkipSpaces(rest);
+    if (!rest.empty()) {
+        return std::nullopt;
+    }
+    Shorten(number, dropped);
     return number;
+}
+
+// A positive number as numerator / denominator × 2^exponent, both whole.
+struct Ratio {
+    detail::BigUint numerator;
+    detail::BigUint denominator;
+    std::int64_t exponent = 0;
+};
+
+// digits × 10^exponent exactly: the power of ten's fives go into the ratio, its twos into the exponent.
+Ratio ExactRatio(const std::string& digits, std::int64_t exponent) {
+    Ratio ratio{detail::BigUint::FromDecimalDigits(digits), detail::BigUint(1), exponent};
+    if (exponent >= 0) {
+        ratio.numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(exponent));
+    } else {
+        ratio.denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-exponent));
+    }
+    return ratio;
+}
+
+// Rescales the ratio, keeping its value, so that numerator / denominator has exactly 64 whole bits.
+void ScaleToSignificand(Ratio& ratio) {
+    constexpr auto kBits = static_cast<std::size_t>(Extended::kSignificandBits);
+    // From the bit lengths the quotient gets 64 or 65 bits; one more halving settles which.
+    const std::int64_t shift = static_cast<std::int64_t>(kBits + ratio.denominator.BitLength()) -
+                               static_cast<std::int64_t>(ratio.numerator.BitLength());
+    if (shift >= 0) {
+        ratio.numerator.ShiftLeft(static_cast<std::size_t>(shift));
+    } else {
+        ratio.denominator.ShiftLeft(static_cast<std::size_t>(-shift));
+    }
+    ratio.exponent -= shift;
+    detail::BigUint limit = ratio.denominator;
+    limit.ShiftLeft(kBits);
+    if (ratio.numerator.Compare(limit) >= 0) {
+        ratio.denominator.ShiftLeft(1);
+        ratio.exponent += 1;
+    }
+}
+
+// A remainder below denominator as the word below a quotient's last bit that Extended::Nearest rounds by:
+// zero, below a half, exactly a half or above it.
+std::uint64_t RemainderWord(detail::BigUint& remainder, const detail::BigUint& denominator) {
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    if (remainder.IsZero()) {
+        return 0;
+    }
+    remainder.ShiftLeft(1);
+    const int againstHalf = remainder.Compare(denominator);
+    return againstHalf < 0 ? 1 : againstHalf == 0 ? kHalf : kHalf | 1;
 }
 
 // The extended value nearest to digits × 10^exponent, ties to even; empty on overflow.
@@ -136,70 +204,15 @@ std::optional<Extended> NearestExtended(const std::string& digits, std::int64_t 
     if (count - 1 + exponent >= kOverflowDecimalExponent) {
         return std::nullopt;
     }
-
-    // value = numerator / denominator × 2^exponent
-    detail::BigUint numerator = detail::BigUint::FromDecimalDigits(digits);
-    detail::BigUint denominator(1);
-    if (exponent >= 0) {
-        numerator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(exponent));
-    } else {
-        denominator.MultiplyByPowerOfFive(static_cast<std::uint64_t>(-exponent));
+    Ratio ratio = ExactRatio(digits, exponent);
+    ScaleToSignificand(ratio);
+    const std::uint64_t quotient = detail::DivideWithSmallQuotient(ratio.numerator, ratio.denominator);
+    const std::uint64_t below = RemainderWord(ratio.numerator, ratio.denominator);
+    const Extended nearest = Extended::Nearest(false, ratio.exponent, quotient, below);
+    if (nearest.IsInfinity()) {
+        return std::nullopt;
     }
-
-    // Scale by 2^shift so that the quotient has exactly 64 bits.
-    std::int64_t shift = kMantissaBits + static_cast<std::int64_t>(denominator.BitLength()) -
-                         static_cast<std::int64_t>(numerator.BitLength());
-    if (shift >= 0) {
-        numerator.ShiftLeft(static_cast<std::size_t>(shift));
-    } else {
-        denominator.ShiftLeft(static_cast<std::size_t>(-shift));
-    }
-    detail::BigUint divisor = denominator;
-    divisor.ShiftLeft(kMantissaBits);
-    if (numerator.Compare(divisor) >= 0) {
-        denominator.ShiftLeft(1);
-        shift -= 1;
-    }
-
-    std::uint64_t quotient = detail::DivideWithSmallQuotient(numerator, denominator);
-    // The remainder against half the denominator: below, at or above the halfway point.
-    const bool inexact = !numerator.IsZero();
-    numerator.ShiftLeft(1);
-    const int againstHalf = numerator.Compare(denominator);
-
-    std::int64_t binaryExponent = exponent - shift; // quotient × 2^binaryExponent
-    if (binaryExponent + (kMantissaBits - 1) >= kLowestNormalExponent) {
-        if (againstHalf > 0 || (againstHalf == 0 && (quotient & 1) != 0)) {
-            ++quotient;
-            if (quotient == 0) {
-                quotient = std::uint64_t{1} << (kMantissaBits - 1);
-                ++binaryExponent;
-            }
-        }
-        if (binaryExponent + (kMantissaBits - 1) > kHighestExponent) {
-            return std::nullopt;
-        }
-        const std::int64_t biased = binaryExponent + (kMantissaBits - 1) + Extended::kExponentBias;
-        return Extended::FromBits(static_cast<std::uint16_t>(biased), quotient);
-    }
-
-    // Subnormal: only multiples of 2^-16445 remain.
-    const std::int64_t droppedBits = kSubnormalUnitExponent - binaryExponent;
-    if (droppedBits > kMantissaBits) {
-        return Extended(); // below half the smallest subnormal
-    }
-    std::uint64_t kept = 0;
-    std::uint64_t rest = quotient;
-    if (droppedBits < kMantissaBits) {
-        kept = quotient >> droppedBits;
-        rest = quotient & ((std::uint64_t{1} << droppedBits) - 1);
-    }
-    const std::uint64_t half = std::uint64_t{1} << (droppedBits - 1);
-    if (rest > half || (rest == half && (inexact || (kept & 1) != 0))) {
-        ++kept;
-    }
-    // Rounding up into the integer bit gives the smallest normal value, whose biased exponent is 1.
-    return Extended::FromBits((kept & Extended::kIntegerBit) != 0 ? 1 : 0, kept);
+    return nearest;
 }
 
 // The first 16 significant digits of |value| = mantissa × 2^exponent, truncated rather than rounded, and the
@@ -278,10 +291,7 @@ std::string NumberToText(Extended value, char decimalSeparator) {
         return "0";
     }
 
-    // A subnormal has the scale of the lowest normal exponent.
-    const std::int64_t biased = value.BiasedExponent() == 0 ? 1 : value.BiasedExponent();
-    LeadingDigits lead =
-        ExactLeadingDigits(value.Significand(), biased - Extended::kExponentBias - (kMantissaBits - 1));
+    LeadingDigits lead = ExactLeadingDigits(value.Significand(), value.UnitExponent());
 
     // Fifteen digits, rounded up on a sixteenth digit of 5 or more.
     std::uint64_t rounded = lead.digits / 10;

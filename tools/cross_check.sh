@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The Клетник developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the fields module and its tests for arm64, where no hardware route exists, and runs them under
-# qemu-user. GoogleTest is built first from the sources Debian ships in libgtest-dev.
+# Builds the fields module and its tests for arm64, where long double is wider than the format, and runs
+# them under qemu-user. GoogleTest is built first from the sources Debian ships in libgtest-dev.
 # Usage: tools/cross_check.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."

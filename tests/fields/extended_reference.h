@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -98,6 +99,32 @@ inline std::optional<Extended> NearestExtended(long double value) {
 inline std::optional<Extended> ReferenceRead(const std::string& text) {
     return NearestExtended(std::strtold(text.c_str(), nullptr));
 }
+
+#if LDBL_MANT_DIG == 64
+
+// Where long double is the 80-bit format itself (amd64, i386) the processor judges every bit, NaN payloads
+// and unsupported patterns included: a value is copied in and out of the register layout (significand, then
+// sign and exponent; the rest is padding).
+inline long double BitsToLongDouble(Extended value) {
+    long double result = 0;
+    const std::uint64_t significand = value.Significand();
+    const std::uint16_t signAndExponent = value.SignAndExponent();
+    std::memcpy(&result, &significand, sizeof significand);
+    std::memcpy(reinterpret_cast<unsigned char*>(&result) + sizeof significand, &signAndExponent,
+                sizeof signAndExponent);
+    return result;
+}
+
+inline Extended BitsFromLongDouble(long double value) {
+    std::uint64_t significand = 0;
+    std::uint16_t signAndExponent = 0;
+    std::memcpy(&significand, &value, sizeof significand);
+    std::memcpy(&signAndExponent, reinterpret_cast<const unsigned char*>(&value) + sizeof significand,
+                sizeof signAndExponent);
+    return Extended::FromBits(signAndExponent, significand);
+}
+
+#endif
 
 // Named values of the format.
 inline constexpr Extended largestExtended = Extended::FromBits(0x7FFE, ~std::uint64_t{0});

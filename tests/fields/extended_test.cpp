@@ -13,15 +13,12 @@
 #include <limits>
 #include <optional>
 #include <random>
-#include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using fields::Extended;
-using fields::detail::PortableArithmetic;
 using fields_test::infinity;
 using fields_test::largestExtended;
 using fields_test::Near;
@@ -151,6 +148,37 @@ TEST(Extended, arithmeticRoundsToNearestEven) {
     }
 }
 
+// Which NaN an operation gives back when an operand is one; the same choice for every operation.
+TEST(Extended, nanOperandsChooseTheResultAsTheProcessorDoes) {
+    struct Row {
+        const char* name;
+        Extended a;
+        Extended b;
+        Extended expected;
+    };
+    const Extended quietNan = Bits(0x7FFF, 0xC000000000000005);
+    const Row rows[] = {
+        {"of two quiet NaNs the larger significand", Bits(0x7FFF, 0xC000000000000001),
+         Bits(0xFFFF, 0xC000000000000123), Bits(0xFFFF, 0xC000000000000123)},
+        {"a quiet NaN before a signalling one with a larger significand", Bits(0x7FFF, 0x8000000000000456),
+         Bits(0xFFFF, 0xC000000000000001), Bits(0xFFFF, 0xC000000000000001)},
+        {"of two signalling NaNs the larger significand, made quiet", Bits(0xFFFF, 0x8000000000000002),
+         Bits(0x7FFF, 0x8000000000000001), Bits(0xFFFF, 0xC000000000000002)},
+        {"equal significands give the positive one", -quietNan, quietNan, quietNan},
+        {"equal significands the other way round", quietNan, -quietNan, quietNan},
+        {"a signalling NaN beside a number comes back quiet", one, Bits(0xFFFF, 0x8000000000000007),
+         Bits(0xFFFF, 0xC000000000000007)},
+        {"an unsupported pattern beside a NaN gives the default NaN", Bits(0x7FFF, 0xC000000000000009),
+         Bits(0x7FFF, 0), defaultNan},
+    };
+    for (const Row& row : rows) {
+        EXPECT_PRED2(SameBits, row.a + row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a - row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a * row.b, row.expected) << row.name;
+        EXPECT_PRED2(SameBits, row.a / row.b, row.expected) << row.name;
+    }
+}
+
 TEST(Extended, comparesAsNumbers) {
     const Extended nan = Bits(0x7FFF, 0xC000000000000000);
     EXPECT_TRUE(Extended() == -Extended());
@@ -226,20 +254,24 @@ TEST(Extended, roundsToWholeNumbersHalfToEven) {
     }
 }
 
-// Each operation of the portable route against the C library's long double, rounded to the format; where
-// long double is the 80-bit format this is the hardware itself, elsewhere an independent wider judge.
-TEST(Extended, portableRouteAgreesWithLongDouble) {
+// Each operation against the C library's long double, rounded to the format; where long double is the 80-bit
+// format this is the processor's own arithmetic, elsewhere an independent wider judge.
+TEST(Extended, arithmeticAgreesWithLongDouble) {
     ValueSource values(2026);
     struct Operation {
         const char* name;
-        Extended (*portable)(Extended, Extended);
+        Extended (*extended)(Extended, Extended);
         long double (*reference)(long double, long double);
     };
     const Operation operations[] = {
-        {"+", PortableArithmetic::Add, [](long double a, long double b) { return a + b; }},
-        {"-", PortableArithmetic::Subtract, [](long double a, long double b) { return a - b; }},
-        {"*", PortableArithmetic::Multiply, [](long double a, long double b) { return a * b; }},
-        {"/", PortableArithmetic::Divide, [](long double a, long double b) { return a / b; }},
+        {"+", [](Extended a, Extended b) { return a + b; },
+         [](long double a, long double b) { return a + b; }},
+        {"-", [](Extended a, Extended b) { return a - b; },
+         [](long double a, long double b) { return a - b; }},
+        {"*", [](Extended a, Extended b) { return a * b; },
+         [](long double a, long double b) { return a * b; }},
+        {"/", [](Extended a, Extended b) { return a / b; },
+         [](long double a, long double b) { return a / b; }},
     };
     int judged = 0;
     for (int i = 0; i < 20000; ++i) {
@@ -253,113 +285,25 @@ TEST(Extended, portableRouteAgreesWithLongDouble) {
                 continue; // exactly halfway in the wider format, which cannot tell how it got there
             }
             ++judged;
-            ASSERT_PRED2(SameBits, operation.portable(a, b), *expected)
+            ASSERT_PRED2(SameBits, operation.extended(a, b), *expected)
                 << testing::PrintToString(a) << " " << operation.name << " " << testing::PrintToString(b);
         }
-        ASSERT_EQ(PortableArithmetic::Compare(a, b), ToLongDouble(a) <=> ToLongDouble(b));
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(PortableArithmetic::ToDouble(a)),
+        ASSERT_EQ(a <=> b, ToLongDouble(a) <=> ToLongDouble(b));
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(a.ToDouble()),
                   std::bit_cast<std::uint64_t>(static_cast<double>(ToLongDouble(a))))
             << testing::PrintToString(a);
         const long double whole = std::nearbyint(ToLongDouble(a));
         const std::optional<std::int64_t> rounded = whole >= -0x1p63L && whole < 0x1p63L
                                                         ? std::optional{static_cast<std::int64_t>(whole)}
                                                         : std::nullopt;
-        ASSERT_EQ(PortableArithmetic::RoundToInt64(a), rounded) << testing::PrintToString(a);
+        ASSERT_EQ(a.RoundToInt64(), rounded) << testing::PrintToString(a);
         const double d = values.AnyDouble();
         if (!std::isnan(d)) {
-            ASSERT_PRED2(SameBits, PortableArithmetic::FromDouble(d), NearestExtended(d).value()) << d;
+            ASSERT_PRED2(SameBits, Extended::FromDouble(d), NearestExtended(d).value()) << d;
         }
     }
     // Most cases are judged: the wider format meets an exact tie only when the true result is one.
     EXPECT_GT(judged, 40000);
 }
-
-#if KL_X87_EXTENDED
-
-using fields::detail::HardwareArithmetic;
-
-// Both routes give the same bits for every operation, NaN payloads and unsupported patterns included.
-TEST(Extended, routesGiveTheSameBits) {
-    std::vector<Extended> fixed = {
-        Extended(),
-        -Extended(),
-        one,
-        -one,
-        oneUp,
-        oneUpTwice,
-        Near(0.1L),
-        Near(0.01L),
-        Near(1.5L),
-        Near(1.0L / 3),
-        largestExtended,
-        -largestExtended,
-        smallestSubnormal,
-        smallestNormal,
-        Bits(0, 0x7FFFFFFFFFFFFFFF),
-        Bits(0, Extended::kIntegerBit),
-        infinity,
-        -infinity,
-        // NaNs, quiet and signalling, in pairs that differ only in their sign
-        defaultNan,
-        Bits(0x7FFF, 0xC000000000000000),
-        Bits(0x7FFF, 0xC000000000000123),
-        Bits(0xFFFF, 0x8000000000000001),
-        Bits(0x7FFF, 0x8000000000000001),
-        Bits(0x7FFF, 0x8000000000000002),
-        // unsupported: an unnormal and a pseudo-infinity
-        Bits(0x3FFF, 1),
-        Bits(0x7FFF, 0),
-        Bits(0x43FE, 0xFFFFFFFFFFFFFC00),
-        Bits(0x43FE, 0xFFFFFFFFFFFFFBFF),
-        Bits(16383 + 62, ~std::uint64_t{0}),
-        Bits(16383 - 1075, Extended::kIntegerBit),
-        Bits(16383 - 1074, Extended::kIntegerBit),
-    };
-    ValueSource values(14);
-    std::vector<std::pair<Extended, Extended>> pairs;
-    for (const Extended a : fixed) {
-        for (const Extended b : fixed) {
-            pairs.emplace_back(a, b);
-        }
-    }
-    for (int i = 0; i < 30000; ++i) {
-        pairs.push_back(i % 3 == 0   ? values.TieForSum()
-                        : i % 3 == 1 ? values.TieForProduct()
-                                     : std::pair{values.Any(), values.Any()});
-    }
-    struct Operation {
-        const char* name;
-        Extended (*portable)(Extended, Extended);
-        Extended (*hardware)(Extended, Extended);
-    };
-    const Operation operations[] = {
-        {"+", PortableArithmetic::Add, HardwareArithmetic::Add},
-        {"-", PortableArithmetic::Subtract, HardwareArithmetic::Subtract},
-        {"*", PortableArithmetic::Multiply, HardwareArithmetic::Multiply},
-        {"/", PortableArithmetic::Divide, HardwareArithmetic::Divide},
-    };
-    for (const auto& [a, b] : pairs) {
-        const std::string operands = testing::PrintToString(a) + ", " + testing::PrintToString(b);
-        for (const Operation& operation : operations) {
-            ASSERT_PRED2(SameBits, operation.portable(a, b), operation.hardware(a, b))
-                << operation.name << operands;
-        }
-        ASSERT_EQ(PortableArithmetic::Compare(a, b), HardwareArithmetic::Compare(a, b)) << operands;
-        ASSERT_EQ(std::bit_cast<std::uint64_t>(PortableArithmetic::ToDouble(a)),
-                  std::bit_cast<std::uint64_t>(HardwareArithmetic::ToDouble(a)))
-            << operands;
-        ASSERT_EQ(PortableArithmetic::RoundToInt64(a), HardwareArithmetic::RoundToInt64(a)) << operands;
-        const double d = values.AnyDouble();
-        ASSERT_PRED2(SameBits, PortableArithmetic::FromDouble(d), HardwareArithmetic::FromDouble(d)) << d;
-    }
-}
-
-#else
-
-TEST(Extended, routesGiveTheSameBits) {
-    GTEST_SKIP() << "no x87 unit on this architecture; only the portable route is built";
-}
-
-#endif
 
 } // namespace

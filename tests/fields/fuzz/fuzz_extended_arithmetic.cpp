@@ -6,7 +6,9 @@
 #include "fuzz_check.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,9 +17,8 @@
 namespace {
 
 using fields::Extended;
-using fields::detail::PortableArithmetic;
 
-// Ten bytes as an extended value in the x87 layout: significand, then sign and exponent.
+// Ten bytes as an extended value in the register layout: significand, then sign and exponent.
 Extended Read(const std::uint8_t* bytes) {
     std::uint64_t significand = 0;
     std::uint16_t signAndExponent = 0;
@@ -26,27 +27,33 @@ Extended Read(const std::uint8_t* bytes) {
     return Extended::FromBits(signAndExponent, significand);
 }
 
-#if KL_X87_EXTENDED
+#if LDBL_MANT_DIG == 64
 
-using fields::detail::HardwareArithmetic;
-
-// Every operation gives the same bits on both routes.
+// Every operation gives the bits of the processor's own 80-bit arithmetic.
 void Check(Extended a, Extended b, double d) {
+    using fields_test::BitsFromLongDouble;
+    using fields_test::BitsToLongDouble;
     using fields_test::SameBits;
-    FUZZ_REQUIRE(SameBits(PortableArithmetic::Add(a, b), HardwareArithmetic::Add(a, b)));
-    FUZZ_REQUIRE(SameBits(PortableArithmetic::Subtract(a, b), HardwareArithmetic::Subtract(a, b)));
-    FUZZ_REQUIRE(SameBits(PortableArithmetic::Multiply(a, b), HardwareArithmetic::Multiply(a, b)));
-    FUZZ_REQUIRE(SameBits(PortableArithmetic::Divide(a, b), HardwareArithmetic::Divide(a, b)));
-    FUZZ_REQUIRE(PortableArithmetic::Compare(a, b) == HardwareArithmetic::Compare(a, b));
-    FUZZ_REQUIRE(std::bit_cast<std::uint64_t>(PortableArithmetic::ToDouble(a)) ==
-                 std::bit_cast<std::uint64_t>(HardwareArithmetic::ToDouble(a)));
-    FUZZ_REQUIRE(PortableArithmetic::RoundToInt64(a) == HardwareArithmetic::RoundToInt64(a));
-    FUZZ_REQUIRE(SameBits(PortableArithmetic::FromDouble(d), HardwareArithmetic::FromDouble(d)));
+    const long double x = BitsToLongDouble(a);
+    const long double y = BitsToLongDouble(b);
+    FUZZ_REQUIRE(SameBits(a + b, BitsFromLongDouble(x + y)));
+    FUZZ_REQUIRE(SameBits(a - b, BitsFromLongDouble(x - y)));
+    FUZZ_REQUIRE(SameBits(a * b, BitsFromLongDouble(x * y)));
+    FUZZ_REQUIRE(SameBits(a / b, BitsFromLongDouble(x / y)));
+    FUZZ_REQUIRE((a <=> b) == (x <=> y));
+    FUZZ_REQUIRE(std::bit_cast<std::uint64_t>(a.ToDouble()) ==
+                 std::bit_cast<std::uint64_t>(static_cast<double>(x)));
+    // nearbyint rounds in the current mode, to nearest with ties to even.
+    const long double whole = std::nearbyint(x);
+    const std::optional<std::int64_t> rounded =
+        whole >= -0x1p63L && whole < 0x1p63L ? std::optional{static_cast<std::int64_t>(whole)} : std::nullopt;
+    FUZZ_REQUIRE(a.RoundToInt64() == rounded);
+    FUZZ_REQUIRE(SameBits(Extended::FromDouble(d), BitsFromLongDouble(d)));
 }
 
 #else
 
-// Without the hardware route the wider long double judges, where it can (see NearestExtended).
+// Elsewhere the wider long double judges, where it can (see NearestExtended).
 void Check(Extended a, Extended b, double d) {
     using fields_test::NearestExtended;
     using fields_test::SameBits;
@@ -60,12 +67,12 @@ void Check(Extended a, Extended b, double d) {
         const std::optional<Extended> expected = NearestExtended(reference);
         return !expected || (std::isnan(reference) ? result.IsNan() : SameBits(result, *expected));
     };
-    FUZZ_REQUIRE(agrees(PortableArithmetic::Add(a, b), x + y));
-    FUZZ_REQUIRE(agrees(PortableArithmetic::Subtract(a, b), x - y));
-    FUZZ_REQUIRE(agrees(PortableArithmetic::Multiply(a, b), x * y));
-    FUZZ_REQUIRE(agrees(PortableArithmetic::Divide(a, b), x / y));
-    FUZZ_REQUIRE(PortableArithmetic::Compare(a, b) == (x <=> y));
-    FUZZ_REQUIRE(std::isnan(d) || SameBits(PortableArithmetic::FromDouble(d), *NearestExtended(d)));
+    FUZZ_REQUIRE(agrees(a + b, x + y));
+    FUZZ_REQUIRE(agrees(a - b, x - y));
+    FUZZ_REQUIRE(agrees(a * b, x * y));
+    FUZZ_REQUIRE(agrees(a / b, x / y));
+    FUZZ_REQUIRE((a <=> b) == (x <=> y));
+    FUZZ_REQUIRE(std::isnan(d) || SameBits(Extended::FromDouble(d), *NearestExtended(d)));
 }
 
 #endif
