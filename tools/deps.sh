@@ -20,6 +20,7 @@ test_packages=(
     icewm metacity fluxbox xfwm4 kwin-x11 mutter
     weston sway wtype grim kwin-wayland
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
+    debhelper autopkgtest diffoscope-minimal imagemagick
     locales
     g++-aarch64-linux-gnu qemu-user
     dbus-x11 at-spi2-core python3-pyatspi gir1.2-atspi-2.0
@@ -36,13 +37,28 @@ for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$pkg" 2>/dev/null || true)
     [[ "$status" == ii* ]] || missing+=("$pkg")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# The build dependencies are the ones debian/control declares; `run` leaves out those that only the tests need.
+source_dir="$(cd "$(dirname "$0")/.." && pwd)/"
+profile=()
+[[ ${1:-test} == run ]] && profile=(-P nocheck)
+build_deps_met=false
+if command -v dpkg-checkbuilddeps >/dev/null &&
+    dpkg-checkbuilddeps "${profile[@]}" "${source_dir}debian/control" 2>/dev/null; then
+    build_deps_met=true
+fi
+[[ ${#missing[@]} -eq 0 ]] && $build_deps_met && exit 0
 
-echo "Installing missing packages: ${missing[*]}"
+[[ ${#missing[@]} -eq 0 ]] || echo "Installing missing packages: ${missing[*]}"
 sudo_cmd=()
 if [[ $(id -u) -ne 0 ]]; then
     sudo_cmd=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -gt 0 ]]; then
+    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if ! $build_deps_met; then
+    echo "Installing the build dependencies from debian/control"
+    "${sudo_cmd[@]}" apt-get build-dep -y -qq --no-install-recommends "${profile[@]}" "$source_dir"
+fi
