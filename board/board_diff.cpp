@@ -48,6 +48,7 @@ void BoardDifference::Compute(std::int32_t width, std::int32_t height, const Boa
 
     // Walk the rows in runs over which neither board changes its kind of row.
     const std::int64_t oldSide = DrawnSide(from.cellHeight);
+    oldSide_ = oldSide;
     const std::int64_t newSide = DrawnSide(to.cellHeight);
     GridPhase oldRow = PhaseAt(0, height_ / 2, oldSide);
     GridPhase newRow = PhaseAt(0, height_ / 2, newSide);
@@ -111,6 +112,15 @@ std::uint32_t BoardDifference::SpansFor(RowKind oldKind, RowKind newKind) {
     pairFirst_[o][n] = first;
     pairEnd_[o][n] = static_cast<std::uint32_t>(spans_.size());
     return first;
+}
+
+bool BoardDifference::HoldsOldRow(const RasterCanvas& canvas, std::int32_t y) const {
+    if (y < 0 || y >= height_ || canvas.Width() != width_ || canvas.Height() != height_) {
+        return false;
+    }
+    const auto columns = static_cast<std::size_t>(width_);
+    const Pixel* oldRow = rows_.data() + Index(KindOf(PhaseAt(y, height_ / 2, oldSide_))) * columns;
+    return std::memcmp(canvas.Row(y), oldRow, columns * sizeof(Pixel)) == 0;
 }
 
 void BoardDifference::Write(RasterCanvas& canvas) const {

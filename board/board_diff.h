@@ -55,6 +55,10 @@ public:
     // its clip; every other pixel keeps what it holds. Pen and brush are left alone.
     void Write(RasterCanvas& canvas) const;
 
+    // Whether row `y` of `canvas` (a canvas of the size given to Compute) holds the old board's row there:
+    // a cheap check that a surface really shows the old board before only its changes are written.
+    bool HoldsOldRow(const RasterCanvas& canvas, std::int32_t y) const;
+
     const std::vector<Band>& Bands() const { return bands_; }
     std::span<const Span> SpansOf(const Band& band) const {
         return std::span<const Span>(spans_).subspan(band.firstSpan, band.endSpan - band.firstSpan);
@@ -67,6 +71,7 @@ private:
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
+    std::int64_t oldSide_ = 1;
     // The three rows of the old board, then the three of the new one, each as wide as the area.
     std::vector<Pixel> rows_;
     std::vector<Span> spans_;

@@ -125,8 +125,13 @@ TEST(BoardDifference, oldBoardPlusChangedSpansIsTheNewBoard) {
         area.canvas.SetClip(clip);
         const PixelRect clipped = area.canvas.Clip();
         difference.Compute(width, height, from, to);
+        const std::int32_t someRow = between(0, height - 1);
+        ASSERT_TRUE(difference.HoldsOldRow(area.canvas, someRow)) << "row " << someRow;
         difference.Write(area.canvas);
         ASSERT_EQ(Mismatch(area, oldBoard, newBoard, clipped, margin), "");
+        if (clipped == PixelRect{0, 0, width, height} && !difference.Bands().empty()) {
+            ASSERT_FALSE(difference.HoldsOldRow(area.canvas, difference.Bands().front().top));
+        }
 
         // No span is wider than it must be at either end, and the bands follow each other down the area.
         std::int64_t written = 0;

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -205,10 +206,16 @@ public:
         return Redrawn(cellWidth, cellHeight, form->Board.Color1, form->Board.Color2);
     }
 
-    // The repaint's board inside `logical` (paint box coordinates), the earlier pixels around it.
+    // The repaint's board inside `logical` (paint box coordinates), the earlier pixels around it. Qt maps the
+    // window's regions to device pixels edge by edge, so at a fractional scale the part's device pixels
+    // depend on where the box lies in the window.
     void ExpectRepaintOf(const QRect& logical) {
         const qreal ratio = form->im->devicePixelRatioF();
-        const QRect device = QTransform::fromScale(ratio, ratio).mapRect(logical) & expected.rect();
+        const QTransform scale = QTransform::fromScale(ratio, ratio);
+        const QPoint offset = form->im->mapTo(form.get(), QPoint(0, 0));
+        const QPoint box = scale.map(QRegion(QRect(offset, form->im->size()))).boundingRect().topLeft();
+        const QRect device =
+            scale.map(QRegion(logical.translated(offset))).boundingRect().translated(-box) & expected.rect();
         const QImage repaint = Redrawn(form->Board.MinCellSize, form->Board.MinCellSize);
         for (int y = device.top(); y <= device.bottom(); ++y) {
             std::memcpy(expected.scanLine(y) + device.left() * 4,

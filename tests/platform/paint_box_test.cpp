@@ -38,7 +38,8 @@ protected:
         layout->addWidget(box);
         window.setGeometry(40, 30, 200, 120);
         QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
-            clips.append(box->Clip());
+            // During a paint the canvas is the window's pixels, clipped to the rectangle being painted.
+            clips.append(dynamic_cast<board::RasterCanvas&>(box->Canvas()).Clip());
             if (paintBoard) {
                 board::DrawPole(box->Canvas(), kRed, kGreen, 7, 5);
             } else {
