@@ -12,9 +12,10 @@ namespace board {
 
 namespace {
 
-// Changed runs at most this many pixels apart are written as one: below about 64 bytes a second copy costs
-// more than writing the unchanged pixels between.
-constexpr std::int32_t kJoinGap = 16;
+// What starting one more copy costs, in pixels copied: changed runs closer than this are written as one, and
+// a row whose spans would cost more than its whole width in this reckoning is written as one span. Measured
+// with bench/board: short copies at 3840 pixels a row, a hundred of them, were slower than the whole row.
+constexpr std::int32_t kCopyCost = 24;
 
 std::int64_t DrawnSide(std::int32_t side) {
     return std::max(side, std::int32_t{1});
@@ -102,11 +103,19 @@ std::uint32_t BoardDifference::SpansFor(RowKind oldKind, RowKind newKind) {
         while (x < width_ && oldPixels[x] != newPixels[x]) {
             ++x;
         }
-        if (spans_.size() > first && left - spans_.back().right <= kJoinGap) {
+        if (spans_.size() > first && left - spans_.back().right <= kCopyCost) {
             spans_.back().right = x;
         } else {
             spans_.push_back({left, x});
         }
+    }
+    std::int64_t cost = 0;
+    for (std::size_t i = first; i < spans_.size(); ++i) {
+        cost += kCopyCost + spans_[i].right - spans_[i].left;
+    }
+    if (spans_.size() > first + 1 && cost >= width_) {
+        spans_[first].right = spans_.back().right;
+        spans_.resize(first + 1);
     }
     pairFound_[o][n] = true;
     pairFirst_[o][n] = first;

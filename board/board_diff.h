@@ -29,8 +29,9 @@ struct BoardSpec {
 //
 // Between two horizontal grid lines of either board every row of the old board is the same and so is every
 // row of the new one, so all rows of such a band differ in the same columns: the band keeps one list of
-// spans. Spans a few pixels apart are joined (writing a pixel that already has its new colour is harmless
-// and cheaper than starting another copy), so a span always starts and ends on a pixel that changes.
+// spans. Spans a few pixels apart are joined, and so are all spans of a row that has too many of them:
+// writing a pixel that already has its new colour is harmless and cheaper than starting another copy. A span
+// always starts and ends on a pixel that changes.
 class BoardDifference {
 public:
     // Columns left <= x < right.

@@ -211,6 +211,9 @@ void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer) {
 struct ChangedShares {
     double pixels;
     double rows;
+    // Blocks of 16 pixels (64 bytes, one cache line where rows start on one) that hold a changed pixel: what
+    // the memory pays for, whatever part of the block is written.
+    double lines;
 };
 ChangedShares ChangedShare(const ScreenBuffer& buffer) {
     const std::vector<std::int32_t> sizes = DefaultCycle();
@@ -218,6 +221,7 @@ ChangedShares ChangedShare(const ScreenBuffer& buffer) {
     board::BoardDifference difference;
     std::int64_t written = 0;
     std::int64_t rows = 0;
+    std::int64_t lines = 0;
     std::int32_t shown = sizes.back();
     for (const std::int32_t cell : sizes) {
         difference.Compute(canvas.Width(), canvas.Height(), {board::clBlue, board::clYellow, shown, shown},
@@ -225,12 +229,20 @@ ChangedShares ChangedShare(const ScreenBuffer& buffer) {
         written += difference.WrittenPixels();
         for (const board::BoardDifference::Band& band : difference.Bands()) {
             rows += band.bottom - band.top;
+            std::int64_t lastBlock = -1;
+            for (const board::BoardDifference::Span& span : difference.SpansOf(band)) {
+                const std::int64_t firstBlock = std::max<std::int64_t>(span.left / 16, lastBlock + 1);
+                lastBlock = (span.right - 1) / 16;
+                lines += std::max<std::int64_t>(0, lastBlock - firstBlock + 1) * (band.bottom - band.top);
+            }
         }
         shown = cell;
     }
     const auto ticks = static_cast<double>(sizes.size());
     return {static_cast<double>(written) / (ticks * canvas.Width() * static_cast<double>(canvas.Height())),
-            static_cast<double>(rows) / (ticks * canvas.Height())};
+            static_cast<double>(rows) / (ticks * canvas.Height()),
+            static_cast<double>(lines) /
+                (ticks * ((canvas.Width() + 15) / 16) * static_cast<double>(canvas.Height()))};
 }
 
 void PrintCycleSummary(const FastestRunReporter& reporter,
@@ -238,8 +250,8 @@ void PrintCycleSummary(const FastestRunReporter& reporter,
     std::printf(
         "\nA default cycle in the window's image, per tick: every board whole against the changed spans "
         "only:\n");
-    std::printf("%-12s %12s %12s %8s %16s %14s\n", "area", "whole ms", "spans ms", "ratio", "pixels written",
-                "rows touched");
+    std::printf("%-12s %12s %12s %8s %16s %14s %14s\n", "area", "whole ms", "spans ms", "ratio", "pixels written",
+                "rows touched", "lines touched");
     for (const auto& buffer : buffers) {
         const ScreenSize size = buffer->Size();
         const double whole = reporter.Fastest(CaseName("CycleWhole", size), 1e3) / 137;
@@ -248,8 +260,9 @@ void PrintCycleSummary(const FastestRunReporter& reporter,
             continue;
         }
         const ChangedShares share = ChangedShare(*buffer);
-        std::printf("%5dx%-6d %12.3f %12.3f %8.2f %15.0f%% %13.0f%%\n", size.width - 4, size.height - 4,
-                    whole, changed, changed / whole, 100 * share.pixels, 100 * share.rows);
+        std::printf("%5dx%-6d %12.3f %12.3f %8.2f %15.0f%% %13.0f%% %13.0f%%\n", size.width - 4,
+                    size.height - 4, whole, changed, changed / whole, 100 * share.pixels, 100 * share.rows,
+                    100 * share.lines);
     }
 }
 
