@@ -40,7 +40,7 @@ inline void Advance(GridPhase& phase, std::int64_t side, std::int64_t steps = 1)
 // Every row of a finished board is one of three: all grid line, or one of two band rows that differ in the
 // parity of floor(dy / h).
 enum class RowKind : std::uint8_t { GridLine, EvenBand, OddBand };
-inline constexpr int kRowKinds = 3;
+inline constexpr std::size_t kRowKinds = 3;
 
 inline RowKind KindOf(GridPhase row) {
     if (row.offset == 0) {

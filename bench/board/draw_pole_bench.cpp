@@ -250,8 +250,8 @@ void PrintCycleSummary(const FastestRunReporter& reporter,
     std::printf(
         "\nA default cycle in the window's image, per tick: every board whole against the changed spans "
         "only:\n");
-    std::printf("%-12s %12s %12s %8s %16s %14s %14s\n", "area", "whole ms", "spans ms", "ratio", "pixels written",
-                "rows touched", "lines touched");
+    std::printf("%-12s %12s %12s %8s %16s %14s %14s\n", "area", "whole ms", "spans ms", "ratio",
+                "pixels written", "rows touched", "lines touched");
     for (const auto& buffer : buffers) {
         const ScreenSize size = buffer->Size();
         const double whole = reporter.Fastest(CaseName("CycleWhole", size), 1e3) / 137;
