@@ -4,9 +4,8 @@
 #include "platform/paint_box.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 #include <exception>
-#include <vector>
 
 #include <QBackingStore>
 #include <QLayout>
@@ -18,121 +17,114 @@
 
 namespace platform {
 
-// The canvas outside a paint. Nothing may write the window's pixels then (the platform may still be reading
-// them for the last frame), so it keeps the operations for the paints that follow, which write them in place.
-// Its pen and brush are those of the box's one canvas, so that drawing inside and outside paints shares them.
-//
-// A paint of part of the box writes the kept drawing there only, under what its Paint handler draws; the
-// rest waits for later paints. Drawing kept after such a paint starts a new segment, so that no paint writes
-// older drawing over a Paint handler's newer pixels. The list stays short: an operation that covers the
-// whole area (a board, a rectangle over everything) replaces all before it, and a segment is dropped once
-// paints on the screen have covered the whole box.
-class PaintBox::Recorder final : public board::Canvas {
-public:
-    explicit Recorder(board::RasterCanvas& state) : state_(state) {}
+namespace {
 
-    void SetPenColor(board::Color color) override {
-        Record({Kind::Pen, color});
-        state_.SetPenColor(color);
+board::PixelRect ToPixelRect(const QRect& rect) {
+    if (rect.isEmpty()) {
+        return {};
     }
-    void SetBrushColor(board::Color color) override {
-        Record({Kind::Brush, color});
-        state_.SetBrushColor(color);
-    }
+    return {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+}
+
+} // namespace
+
+// The canvas outside a paint. Nothing may write the window's pixels then (the platform may still be reading
+// them for the last frame), so it keeps the drawing for the paints that follow, which write it in place: the
+// last board, which is all the program draws outside a paint, or an image of the area once a rectangle is
+// drawn as well. `pending` holds the device pixels of the box where the kept drawing is newer than the
+// window's; a paint on the screen writes it there and takes its region out, so that no paint writes older
+// drawing over what a Paint handler drew since. Its pen and brush are those of the box's one canvas, so
+// that drawing inside and outside paints shares them.
+class PaintBox::Kept final : public board::Canvas {
+public:
+    explicit Kept(board::RasterCanvas& state) : state_(state) {}
+
+    void SetPenColor(board::Color color) override { state_.SetPenColor(color); }
+    void SetBrushColor(board::Color color) override { state_.SetBrushColor(color); }
     void Rectangle(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) override {
-        if (std::min(x1, x2) <= 0 && std::min(y1, y2) <= 0 && std::max(x1, x2) >= Width() &&
-            std::max(y1, y2) >= Height()) {
-            segments_.clear();
-        }
-        Record({Kind::Rectangle, 0, 0, x1, y1, x2, y2});
+        board::RasterCanvas& image = Image();
+        image.SetPenColor(state_.PenColor());
+        image.SetBrushColor(state_.BrushColor());
+        image.Rectangle(x1, y1, x2, y2);
+        const auto clamp = [](std::int64_t value, std::int32_t high) {
+            return static_cast<int>(std::clamp<std::int64_t>(value, 0, high));
+        };
+        const QRect drawn(
+            QPoint(clamp(std::min(x1, x2), Width()), clamp(std::min(y1, y2), Height())),
+            QPoint(clamp(std::max(x1, x2), Width()) - 1, clamp(std::max(y1, y2), Height()) - 1));
+        pending_ += drawn;
     }
     bool FillBoard(board::Color first, board::Color second, std::int32_t cellWidth,
                    std::int32_t cellHeight) override {
-        // A board paints every pixel and leaves pen and brush as its passes do, whatever came before.
-        segments_.clear();
-        segments_.push_back({{{Kind::Board, first, second, cellWidth, cellHeight, 0, 0}}, {}});
-        // The state canvas is clipped to nothing: this only moves its pen and brush.
+        // A board paints every pixel, whatever was kept before.
+        board_ = board::BoardSpec{first, second, cellWidth, cellHeight};
+        image_.reset();
+        pending_ = QRegion(0, 0, Width(), Height());
+        // The state canvas is clipped to nothing: this only leaves its pen and brush as the passes would.
         state_.FillBoard(first, second, cellWidth, cellHeight);
         return true;
     }
     std::int32_t Width() const override { return state_.Width(); }
     std::int32_t Height() const override { return state_.Height(); }
 
-    bool Empty() const { return segments_.empty(); }
-    void Clear() { segments_.clear(); }
+    const QRegion& Pending() const { return pending_; }
+    // The board kept for the whole area, when nothing of it has been written yet and nothing drawn over it.
+    std::optional<board::BoardSpec> WholeBoard() const {
+        if (!board_ || pending_ != QRegion(0, 0, Width(), Height())) {
+            return std::nullopt;
+        }
+        return board_;
+    }
 
-    // Writes the kept drawing into `region` of the box (logical pixels) through `target`, clipped per
-    // rectangle by `clip`. On the screen, what a segment has written once stays there: it is written only
-    // where it has not been yet, and forgotten once it has covered `box`. Elsewhere (a grab, a print) all of
-    // it is written into the whole region.
-    template <typename Clip>
-    void Replay(board::RasterCanvas& target, const QRegion& region, const QRect& box, bool onScreen,
-                Clip clip) {
-        for (Segment& segment : segments_) {
-            const QRegion todo = onScreen ? region - segment.written : region;
-            for (const QRect& rect : todo) {
-                target.SetClip(clip(rect));
-                for (const Op& op : segment.ops) {
-                    Apply(op, target);
+    // Writes the kept drawing into `device` (device pixels of the box) of `target`, clipped per rectangle.
+    void WriteInto(board::RasterCanvas& target, const QRegion& device) const {
+        for (const QRect& rect : device) {
+            target.SetClip(ToPixelRect(rect));
+            if (board_) {
+                target.FillBoard(board_->first, board_->second, board_->cellWidth, board_->cellHeight);
+            } else if (image_) {
+                const board::PixelRect clip = target.Clip();
+                for (std::int32_t y = clip.top; y < clip.bottom; ++y) {
+                    std::memcpy(target.Row(y) + clip.left, image_->Row(y) + clip.left,
+                                static_cast<std::size_t>(clip.right - clip.left) * sizeof(board::Pixel));
                 }
             }
-            if (onScreen) {
-                segment.written += region;
-            }
         }
-        std::erase_if(segments_,
-                      [&box](const Segment& segment) { return (QRegion(box) - segment.written).isEmpty(); });
+    }
+    // The window now shows the kept drawing in `device`.
+    void Written(const QRegion& device) {
+        pending_ -= device;
+        if (pending_.isEmpty()) {
+            Clear();
+        }
+    }
+    void Clear() {
+        pending_ = QRegion();
+        board_.reset();
+        image_.reset();
     }
 
 private:
-    enum class Kind { Pen, Brush, Rectangle, Board };
-    struct Op {
-        Kind kind;
-        board::Color first = 0;
-        board::Color second = 0;
-        std::int64_t x1 = 0;
-        std::int64_t y1 = 0;
-        std::int64_t x2 = 0;
-        std::int64_t y2 = 0;
-    };
-    struct Segment {
-        std::vector<Op> ops;
-        // Where paints on the screen have written it already.
-        QRegion written;
-    };
-
-    // A segment starts from the pen and brush of its time: the paint that writes it may find others.
-    void Record(const Op& op) {
-        if (segments_.empty() || !segments_.back().written.isEmpty()) {
-            segments_.push_back({{{Kind::Pen, state_.PenColor()}, {Kind::Brush, state_.BrushColor()}}, {}});
+    // An image of the area holding the kept board, if any; made when the first rectangle comes.
+    board::RasterCanvas& Image() {
+        if (!image_) {
+            image_.emplace(Width(), Height());
+            if (board_) {
+                image_->FillBoard(board_->first, board_->second, board_->cellWidth, board_->cellHeight);
+                board_.reset();
+            }
         }
-        segments_.back().ops.push_back(op);
-    }
-
-    static void Apply(const Op& op, board::RasterCanvas& target) {
-        switch (op.kind) {
-        case Kind::Pen:
-            target.SetPenColor(op.first);
-            break;
-        case Kind::Brush:
-            target.SetBrushColor(op.first);
-            break;
-        case Kind::Rectangle:
-            target.Rectangle(op.x1, op.y1, op.x2, op.y2);
-            break;
-        case Kind::Board:
-            target.FillBoard(op.first, op.second, static_cast<std::int32_t>(op.x1),
-                             static_cast<std::int32_t>(op.y1));
-            break;
-        }
+        return *image_;
     }
 
     board::RasterCanvas& state_;
-    std::vector<Segment> segments_;
+    std::optional<board::BoardSpec> board_;
+    std::optional<board::RasterCanvas> image_;
+    QRegion pending_;
 };
 
 PaintBox::PaintBox(QWidget* parent)
-    : QWidget(parent), canvas_(nullptr, 0, 0, 0), recorder_(std::make_unique<Recorder>(canvas_)) {
+    : QWidget(parent), canvas_(nullptr, 0, 0, 0), kept_(std::make_unique<Kept>(canvas_)) {
     // Every pixel comes from the canvas: nothing needs to be painted beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -147,11 +139,7 @@ board::Canvas& PaintBox::Canvas() {
         return canvas_;
     }
     FitCanvas();
-    return *recorder_;
-}
-
-board::PixelRect PaintBox::Clip() const {
-    return painting_ ? canvas_.Clip() : board::PixelRect{0, 0, Width(), Height()};
+    return *kept_;
 }
 
 void PaintBox::Flush() {
@@ -204,7 +192,8 @@ void PaintBox::paintEvent(QPaintEvent* event) {
     }
     image.setDevicePixelRatio(devicePixelRatioF());
     target = {reinterpret_cast<board::Pixel*>(image.bits()),
-              image.bytesPerLine() / static_cast<qsizetype>(sizeof(board::Pixel)), image.rect()};
+              image.bytesPerLine() / static_cast<qsizetype>(sizeof(board::Pixel)), image.rect(),
+              std::nullopt};
     Draw(event->region(), event->region() - flushing_, target, onScreen);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
@@ -215,9 +204,16 @@ void PaintBox::resizeEvent(QResizeEvent* event) {
     FitCanvas();
 }
 
-QSize PaintBox::DeviceSize() const {
+// The box in device pixels of its window, each edge rounded on its own as Qt rounds the regions it paints
+// and flushes, so that at a fractional scale the box covers exactly the pixels that Qt puts on the screen.
+QRect PaintBox::DeviceBox() const {
     const qreal ratio = devicePixelRatioF();
-    return {qRound(width() * ratio), qRound(height() * ratio)};
+    const QRect logical(mapTo(window(), QPoint(0, 0)), size());
+    return QTransform::fromScale(ratio, ratio).map(QRegion(logical)).boundingRect();
+}
+
+QSize PaintBox::DeviceSize() const {
+    return DeviceBox().size();
 }
 
 void PaintBox::FitCanvas() {
@@ -229,11 +225,13 @@ void PaintBox::FitCanvas() {
     canvas_.SetClip({});
     // Drawing kept for the old size is gone, as a buffer of that size would be; the platform repaints the
     // box.
-    recorder_->Clear();
+    kept_->Clear();
+    shown_.reset();
 }
 
-// The paint device is the window's backing store during a paint. Where it is a 32-bit image and the box lies
-// on whole device pixels of it, the canvas writes the box's part of that image directly.
+// The paint device is the window's backing store during a paint. Where it is a 32-bit image drawn on at the
+// box's scale, the canvas writes the box's part of that image directly, from the device pixel where Qt
+// places the box's top-left corner (fractional scales put it between pixels; Qt rounds it).
 bool PaintBox::AimAtDevice(QPainter& painter, Target& target) const {
     QPaintDevice* device = painter.paintEngine()->paintDevice();
     if (device == nullptr || device->devType() != QInternal::Image) {
@@ -252,12 +250,11 @@ bool PaintBox::AimAtDevice(QPainter& painter, Target& target) const {
     // inside the window.
     const qreal ratio = devicePixelRatioF();
     const QTransform transform = painter.deviceTransform();
-    const QPoint origin(qRound(transform.dx()), qRound(transform.dy()));
     if (transform.type() > QTransform::TxScale || !qFuzzyCompare(transform.m11(), ratio) ||
-        !qFuzzyCompare(transform.m22(), ratio) || std::abs(transform.dx() - origin.x()) > 1e-6 ||
-        std::abs(transform.dy() - origin.y()) > 1e-6) {
+        !qFuzzyCompare(transform.m22(), ratio)) {
         return false;
     }
+    const QPoint origin(qRound(transform.dx()), qRound(transform.dy()));
     const QRect box(origin, DeviceSize());
     if (box.isEmpty() || !image->rect().contains(box)) {
         return false;
@@ -271,17 +268,51 @@ bool PaintBox::AimAtDevice(QPainter& painter, Target& target) const {
     target.pixels = reinterpret_cast<board::Pixel*>(image->bits()) + origin.y() * stride + origin.x();
     target.stride = stride;
     target.writable = writable.translated(-origin);
+    target.store = Store{image->constBits(), image->bytesPerLine(), image->size(), box, ratio};
     return true;
 }
 
-board::PixelRect PaintBox::DeviceRect(const QRect& logical, const QRect& writable) const {
-    // Scaled as Qt scales the region it prepares and presents, so that the two agree at any ratio.
+// The device pixels of the box that a region of it (logical pixels of the box) covers, as Qt maps it for
+// the window, within `writable`.
+QRegion PaintBox::DeviceRegion(const QRegion& logical, const QRect& writable) const {
     const qreal ratio = devicePixelRatioF();
-    const QRect clipped = QTransform::fromScale(ratio, ratio).mapRect(logical) & writable;
-    if (clipped.isEmpty()) {
-        return {};
+    const QRect box = DeviceBox();
+    return QTransform::fromScale(ratio, ratio)
+               .map(logical.translated(mapTo(window(), QPoint(0, 0))))
+               .translated(-box.topLeft()) &
+           writable;
+}
+
+// Writes the drawing kept from outside paints into `device`, the whole board only where it differs from the
+// board the window already shows there. Returns whether the box then shows one whole board that is known.
+bool PaintBox::WriteKept(const QRegion& device, const Target& target) {
+    const QRect whole(0, 0, Width(), Height());
+    const bool everywhere = (QRegion(whole) - device).isEmpty();
+    const std::optional<board::BoardSpec> board = kept_->WholeBoard();
+    // What the window's pixels hold is known only where the last direct paint left a whole board in this
+    // same image, at the same place and scale.
+    const bool known = shown_.has_value() && target.store.has_value() && *target.store == shownIn_;
+    if (board && everywhere && known && board->first == shown_->first && board->second == shown_->second) {
+        difference_.Compute(Width(), Height(), *shown_, *board);
+        // A store made anew at the same address would not hold the old board: its first, middle and last
+        // rows tell.
+        if (difference_.HoldsOldRow(canvas_, 0) && difference_.HoldsOldRow(canvas_, Height() / 2) &&
+            difference_.HoldsOldRow(canvas_, Height() - 1)) {
+            canvas_.ResetClip();
+            difference_.Write(canvas_);
+            kept_->Written(device);
+            shown_ = board;
+            return true;
+        }
     }
-    return {clipped.left(), clipped.top(), clipped.right() + 1, clipped.bottom() + 1};
+    if (known && (kept_->Pending() & device).isEmpty()) {
+        // Nothing new to write: the board stays as it is.
+        return true;
+    }
+    kept_->WriteInto(canvas_, device & kept_->Pending());
+    kept_->Written(device);
+    shown_ = board;
+    return board && everywhere && target.store.has_value();
 }
 
 // Writes the drawing kept from outside paints into `region`, then lets the Paint handler draw each rectangle
@@ -290,17 +321,29 @@ void PaintBox::Draw(const QRegion& region, const QRegion& asked, const Target& t
     const board::Color pen = canvas_.PenColor();
     const board::Color brush = canvas_.BrushColor();
     canvas_.Retarget(target.pixels, Width(), Height(), target.stride);
-    if (!recorder_->Empty()) {
-        recorder_->Replay(canvas_, region, rect(), onScreen,
-                          [&](const QRect& part) { return DeviceRect(part, target.writable); });
-        canvas_.SetPenColor(pen);
-        canvas_.SetBrushColor(brush);
+    const QRegion device = DeviceRegion(region, target.writable);
+    if (onScreen) {
+        if (!WriteKept(device, target)) {
+            shown_.reset();
+        }
+        if (target.store) {
+            shownIn_ = *target.store;
+        }
+    } else {
+        // A grab or a print gets everything kept; the screen still waits for it.
+        kept_->WriteInto(canvas_, device);
     }
+    canvas_.SetPenColor(pen);
+    canvas_.SetBrushColor(brush);
     if (!asked.isEmpty()) {
         painting_ = true;
+        // What the handler draws is its own: the box no longer shows a board that is known.
+        if (onScreen) {
+            shown_.reset();
+        }
         try {
             for (const QRect& rect : asked) {
-                canvas_.SetClip(DeviceRect(rect, target.writable));
+                canvas_.SetClip(ToPixelRect(DeviceRegion(rect, target.writable).boundingRect()));
                 Q_EMIT Paint();
             }
         } catch (...) {

@@ -3,11 +3,14 @@
 
 #pragma once
 
+#include "board/board_diff.h"
 #include "board/canvas.h"
 #include "board/raster_canvas.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include <QImage>
 #include <QRegion>
@@ -20,11 +23,13 @@ namespace platform {
 // A paint area drawn in device pixels straight into the memory the window is presented from: during a paint
 // the canvas writes the window's backing store in place, so a frame is written once and never copied.
 //
-// Drawing outside a paint is kept (as a short list of canvas operations, not pixels) and written at the next
-// paint; Flush() runs that paint and puts it on the screen at once, without a Paint signal. A repaint that
-// the platform asks for (first show, a change of size, an uncovered part) emits Paint once per rectangle of
-// the region it wants, with the canvas clipped to that rectangle. Pixels are only ever written inside Qt's
-// paint of the window, so the platform never presents a half-written frame.
+// Drawing outside a paint is kept (the board, or an image of the area once rectangles are drawn there) and
+// written at the next paint; Flush() runs that paint and puts it on the screen at once, without a Paint
+// signal. Where the window's pixels are known to hold the whole previous board, a flushed board is written
+// only where it differs from that one. A repaint that the platform asks for (first show, a change of size, an
+// uncovered part) emits Paint once per rectangle of the region it wants, with the canvas clipped to that
+// rectangle. Pixels are only ever written inside Qt's paint of the window, so the platform never presents a
+// half-written frame.
 class PaintBox : public QWidget {
     Q_OBJECT
 
@@ -35,9 +40,6 @@ public:
     // The canvas to draw on: while a Paint handler runs, the window's own pixels clipped to the rectangle
     // being painted; otherwise a canvas that keeps the drawing for the next paint.
     board::Canvas& Canvas();
-    // What the canvas may touch, in device pixels of the box: the rectangle of the running Paint, else the
-    // whole area.
-    board::PixelRect Clip() const;
     // Puts everything drawn outside a paint on the screen now. Inside a Paint handler it does nothing: the
     // paint shows it.
     void Flush();
@@ -46,8 +48,7 @@ public:
     std::int32_t Width() const;
     std::int32_t Height() const;
 
-    // Sets the box's bounds (logical pixels, in its parent); a parent with a layout puts it back in its place
-    // at once.
+    // The run control sets the box's bounds when it stops; a parent with a layout puts it back at once.
     void SetBounds(const QRect& bounds);
 
 Q_SIGNALS:
@@ -58,26 +59,44 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Recorder;
-    // Pixels of the box that a paint writes: a pointer to its top-left device pixel, the row stride, and the
-    // part of the box that the paint may touch.
+    class Kept;
+    // The window's image that a direct paint wrote, and where in it the box lay. A paint that finds anything
+    // else (another buffer, a recreated or resized one, a new scale) cannot trust what the box showed.
+    struct Store {
+        const void* bits = nullptr;
+        qsizetype bytesPerLine = 0;
+        QSize imageSize;
+        QRect box;
+        qreal ratio = 0;
+
+        friend bool operator==(const Store&, const Store&) = default;
+    };
+    // Pixels of the box that a paint writes: a pointer to its top-left device pixel, the row stride, the part
+    // of the box that the paint may touch, and the window's image when they lie in it.
     struct Target {
         board::Pixel* pixels = nullptr;
         std::ptrdiff_t stride = 0;
         QRect writable;
+        std::optional<Store> store;
     };
 
+    QRect DeviceBox() const;
     QSize DeviceSize() const;
     void FitCanvas();
     bool AimAtDevice(QPainter& painter, Target& target) const;
-    board::PixelRect DeviceRect(const QRect& logical, const QRect& writable) const;
+    QRegion DeviceRegion(const QRegion& logical, const QRect& writable) const;
     void Draw(const QRegion& region, const QRegion& asked, const Target& target, bool onScreen);
+    bool WriteKept(const QRegion& device, const Target& target);
 
     // The one canvas of the box. Its pen and brush outlive every paint; it points at pixels only during one.
     board::RasterCanvas canvas_;
-    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<Kept> kept_;
+    // The board that fills the whole box in the window's image `shownIn_`, when that is known.
+    std::optional<board::BoardSpec> shown_;
+    Store shownIn_;
+    board::BoardDifference difference_;
     // Used only where the window's pixels cannot be written in place (a backing store that is no 32-bit
-    // image, a scaled or fractional placement): then it holds the box's pixels, as a back buffer would.
+    // image, a scaled placement): then it holds the box's pixels, as a back buffer would.
     QImage fallback_;
     // The part of the running paint event that Flush asked for; the rest the platform asked for.
     QRegion flushing_;

@@ -5,10 +5,17 @@
 // draws it into its window's image, and compares each case with the floor: the fastest way the C library and
 // the standard library know to fill the same buffer with one value. At the
 // end it prints every case's time (the minimum over the repetitions) and its ratio to the floor.
+//
+// Then a whole default animation cycle (137 ticks, cells 34, 36 ... 168, 168, 166 ... 32) as the main window
+// draws it: every board whole, against only the spans where each board differs from the one before. It
+// prints the time per tick of both, their ratio and the share of the pixels that the spans write.
 
 #include "bench/support/fastest_run.h"
+#include "board/board_diff.h"
 #include "board/color.h"
 #include "board/draw_pole.h"
+#include "board/oscillation.h"
+#include "board/params.h"
 #include "board/raster_canvas.h"
 
 #include <algorithm>
@@ -21,6 +28,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -149,6 +157,115 @@ void DrawBoardInWindow(benchmark::State& state, const ScreenBuffer* buffer, std:
     CountBytes(state, *buffer);
 }
 
+// The cell sizes of one default cycle, in the order the ticks draw them; the last is the board before the
+// first.
+std::vector<std::int32_t> DefaultCycle() {
+    board::BoardParams params;
+    std::vector<std::int32_t> sizes;
+    for (int tick = 0; tick < 137; ++tick) {
+        sizes.push_back(board::AdvanceCellSize(params));
+    }
+    return sizes;
+}
+
+// The paint area inside the window's image, as in DrawBoardInWindow.
+board::RasterCanvas PaintAreaOf(const ScreenBuffer& buffer) {
+    constexpr std::int32_t kInset = 2;
+    const ScreenSize size = buffer.Size();
+    return {buffer.Pixels() + kInset * size.width + kInset, size.width - 2 * kInset, size.height - 2 * kInset,
+            size.width};
+}
+
+void CycleWhole(benchmark::State& state, const ScreenBuffer* buffer) {
+    const std::vector<std::int32_t> sizes = DefaultCycle();
+    board::RasterCanvas canvas = PaintAreaOf(*buffer);
+    for (auto _ : state) {
+        for (const std::int32_t cell : sizes) {
+            board::DrawPole(canvas, board::clBlue, board::clYellow, cell, cell);
+            benchmark::ClobberMemory();
+        }
+    }
+}
+
+void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer) {
+    const std::vector<std::int32_t> sizes = DefaultCycle();
+    board::RasterCanvas canvas = PaintAreaOf(*buffer);
+    const auto spec = [](std::int32_t cell) {
+        return board::BoardSpec{board::clBlue, board::clYellow, cell, cell};
+    };
+    board::BoardDifference difference;
+    board::DrawPole(canvas, board::clBlue, board::clYellow, sizes.back(), sizes.back());
+    for (auto _ : state) {
+        std::int32_t shown = sizes.back();
+        for (const std::int32_t cell : sizes) {
+            difference.Compute(canvas.Width(), canvas.Height(), spec(shown), spec(cell));
+            difference.Write(canvas);
+            benchmark::ClobberMemory();
+            shown = cell;
+        }
+    }
+}
+
+// The share of the paint area's pixels that the changed spans write, and of its rows that hold any, averaged
+// over the cycle.
+struct ChangedShares {
+    double pixels;
+    double rows;
+    // Blocks of 16 pixels (64 bytes, one cache line where rows start on one) that hold a changed pixel: what
+    // the memory pays for, whatever part of the block is written.
+    double lines;
+};
+ChangedShares ChangedShare(const ScreenBuffer& buffer) {
+    const std::vector<std::int32_t> sizes = DefaultCycle();
+    const board::RasterCanvas canvas = PaintAreaOf(buffer);
+    board::BoardDifference difference;
+    std::int64_t written = 0;
+    std::int64_t rows = 0;
+    std::int64_t lines = 0;
+    std::int32_t shown = sizes.back();
+    for (const std::int32_t cell : sizes) {
+        difference.Compute(canvas.Width(), canvas.Height(), {board::clBlue, board::clYellow, shown, shown},
+                           {board::clBlue, board::clYellow, cell, cell});
+        written += difference.WrittenPixels();
+        for (const board::BoardDifference::Band& band : difference.Bands()) {
+            rows += band.bottom - band.top;
+            std::int64_t lastBlock = -1;
+            for (const board::BoardDifference::Span& span : difference.SpansOf(band)) {
+                const std::int64_t firstBlock = std::max<std::int64_t>(span.left / 16, lastBlock + 1);
+                lastBlock = (span.right - 1) / 16;
+                lines += std::max<std::int64_t>(0, lastBlock - firstBlock + 1) * (band.bottom - band.top);
+            }
+        }
+        shown = cell;
+    }
+    const auto ticks = static_cast<double>(sizes.size());
+    return {static_cast<double>(written) / (ticks * canvas.Width() * static_cast<double>(canvas.Height())),
+            static_cast<double>(rows) / (ticks * canvas.Height()),
+            static_cast<double>(lines) /
+                (ticks * ((canvas.Width() + 15) / 16) * static_cast<double>(canvas.Height()))};
+}
+
+void PrintCycleSummary(const FastestRunReporter& reporter,
+                       const std::vector<std::unique_ptr<ScreenBuffer>>& buffers) {
+    std::printf(
+        "\nA default cycle in the window's image, per tick: every board whole against the changed spans "
+        "only:\n");
+    std::printf("%-12s %12s %12s %8s %16s %14s %14s\n", "area", "whole ms", "spans ms", "ratio",
+                "pixels written", "rows touched", "lines touched");
+    for (const auto& buffer : buffers) {
+        const ScreenSize size = buffer->Size();
+        const double whole = reporter.Fastest(CaseName("CycleWhole", size), 1e3) / 137;
+        const double changed = reporter.Fastest(CaseName("CycleChanged", size), 1e3) / 137;
+        if (whole <= 0 || changed <= 0) {
+            continue;
+        }
+        const ChangedShares share = ChangedShare(*buffer);
+        std::printf("%5dx%-6d %12.3f %12.3f %8.2f %15.0f%% %13.0f%% %13.0f%%\n", size.width - 4,
+                    size.height - 4, whole, changed, changed / whole, 100 * share.pixels, 100 * share.rows,
+                    100 * share.lines);
+    }
+}
+
 struct Case {
     std::string name;
     ScreenSize size;
@@ -202,6 +319,15 @@ int main(int argc, char** argv) {
             add(CaseName("DrawPoleInWindow", size, cell), false,
                 [buffer, cell](benchmark::State& s) { DrawBoardInWindow(s, buffer, cell); });
         }
+        // Not compared with the floor: they have a summary of their own.
+        for (const auto& [kind, function] :
+             {std::pair{"CycleWhole", &CycleWhole}, std::pair{"CycleChanged", &CycleChanged}}) {
+            benchmark::RegisterBenchmark(
+                CaseName(kind, size).c_str(),
+                [buffer, function = function](benchmark::State& s) { function(s, buffer); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
     }
 
     FastestRunReporter reporter(FastestRunReporter::OO_Tabular);
@@ -209,5 +335,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     PrintSummary(reporter, cases);
+    PrintCycleSummary(reporter, buffers);
     return 0;
 }

@@ -24,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 #include <QRect>
+#include <QRegion>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -45,6 +48,9 @@ enum class Kind {
     AskBox,      // the platform asks to repaint the step's rectangle of the paint box
     Uncover,     // a widget over the step's rectangle of the window goes away, over the paint box's edge
     StartOrStop, // the run button: the toolbar hides or shows and the paint box changes size
+    LostStore,   // the window's image is made anew and loses its pixels, then a tick
+    Grab,        // the window is painted into a picture of it (a screenshot, a print)
+    CoveredTick, // a widget covers the step's rectangle of the window during a tick and then goes away
 };
 
 struct Step {
@@ -87,6 +93,12 @@ std::string Describe(const Step& step) {
         return "uncovered window part at " + rect();
     case Kind::StartOrStop:
         return "start or stop";
+    case Kind::LostStore:
+        return "window image made anew, tick";
+    case Kind::Grab:
+        return "grab";
+    case Kind::CoveredTick:
+        return "tick under a widget at " + rect();
     }
     return {};
 }
@@ -173,6 +185,58 @@ std::vector<Step> RandomSteps(std::mt19937& random, int count, std::int32_t minC
     return steps;
 }
 
+// Ticks with, between them, every event after which the window's pixels are not known to hold the last board
+// whole, so that the next tick must write all of it: a resize, new colours, a repaint asked by the platform,
+// a part covered during a tick, an image made anew, a grab, a drawing call, a start or stop.
+std::vector<Step> FallBackCauses(std::mt19937& random, int count) {
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::vector<Step> steps{Plain(Kind::StartOrStop)};
+    for (int i = 0; i < count; ++i) {
+        for (int tick = between(1, 3); tick > 0; --tick) {
+            steps.push_back(Plain(Kind::Tick));
+        }
+        Step step;
+        switch (i % 8) {
+        case 0:
+            step = Ask(Kind::Resize, QRect(0, 0, between(120, 640), between(90, 470)));
+            break;
+        case 1:
+            step.kind = Kind::ColoursTick;
+            step.first = RandomColor(random);
+            step.second = RandomColor(random);
+            break;
+        case 2:
+            step = Ask(Kind::AskBox,
+                       QRect(between(-20, 300), between(-20, 200), between(1, 250), between(1, 200)));
+            break;
+        case 3:
+            step = Ask(Kind::CoveredTick,
+                       QRect(between(0, 300), between(0, 200), between(1, 300), between(1, 200)));
+            break;
+        case 4:
+            step = Plain(Kind::LostStore);
+            break;
+        case 5:
+            step = Plain(Kind::Grab);
+            break;
+        case 6:
+            step.kind = Kind::Draw;
+            step.first = RandomColor(random);
+            step.second = RandomColor(random);
+            step.cellWidth = between(1, 200);
+            step.cellHeight = between(1, 200);
+            break;
+        default:
+            step = Plain(Kind::StartOrStop);
+            break;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 class FrameIdentityTest : public ::testing::TestWithParam<SequenceCase> {
 public:
     void SetUp() override {
@@ -205,10 +269,16 @@ public:
         return Redrawn(cellWidth, cellHeight, form->Board.Color1, form->Board.Color2);
     }
 
-    // The repaint's board inside `logical` (paint box coordinates), the earlier pixels around it.
+    // The repaint's board inside `logical` (paint box coordinates), the earlier pixels around it. Qt maps the
+    // window's regions to device pixels edge by edge, so at a fractional scale the part's device pixels
+    // depend on where the box lies in the window.
     void ExpectRepaintOf(const QRect& logical) {
         const qreal ratio = form->im->devicePixelRatioF();
-        const QRect device = QTransform::fromScale(ratio, ratio).mapRect(logical) & expected.rect();
+        const QTransform scale = QTransform::fromScale(ratio, ratio);
+        const QPoint offset = form->im->mapTo(form.get(), QPoint(0, 0));
+        const QPoint box = scale.map(QRegion(QRect(offset, form->im->size()))).boundingRect().topLeft();
+        const QRect device =
+            scale.map(QRegion(logical.translated(offset))).boundingRect().translated(-box) & expected.rect();
         const QImage repaint = Redrawn(form->Board.MinCellSize, form->Board.MinCellSize);
         for (int y = device.top(); y <= device.bottom(); ++y) {
             std::memcpy(expected.scanLine(y) + device.left() * 4,
@@ -251,6 +321,41 @@ public:
             cover.setGeometry(step.rect);
             cover.show();
             Settle();
+            cover.hide();
+            Settle();
+            ExpectRepaintOf(step.rect.translated(-form->im->mapTo(form.get(), QPoint(0, 0))));
+            break;
+        }
+        case Kind::LostStore: {
+            // The store is resized and back, then cleared inside a paint of its own: whether or not the new
+            // image lies where the old one did, it no longer holds the board.
+            QBackingStore* store = form->backingStore();
+            const QSize size = store->size();
+            store->resize(size + QSize(1, 1));
+            store->resize(size);
+            const QRect all(QPoint(0, 0), size);
+            store->beginPaint(all);
+            {
+                QPainter painter(store->paintDevice());
+                painter.fillRect(all, Qt::black);
+            }
+            store->endPaint();
+            form->Timer1Timer(form->Timer1);
+            expected = Redrawn(form->Board.CellSize, form->Board.CellSize);
+            break;
+        }
+        case Kind::Grab:
+            // The picture is the window's business; the screen keeps what it showed.
+            static_cast<void>(form->grab());
+            break;
+        case Kind::CoveredTick: {
+            QWidget cover(form.get());
+            cover.setAutoFillBackground(true);
+            cover.setGeometry(step.rect);
+            cover.show();
+            Settle();
+            form->Timer1Timer(form->Timer1);
+            expected = Redrawn(form->Board.CellSize, form->Board.CellSize);
             cover.hide();
             Settle();
             ExpectRepaintOf(step.rect.translated(-form->im->mapTo(form.get(), QPoint(0, 0))));
@@ -314,6 +419,7 @@ const std::vector<SequenceCase> kSequences = {
     {"RandomSmallCells", 11, [](std::mt19937& random) { return RandomSteps(random, 60, 1, 12); }},
     {"RandomLargeCells", 12, [](std::mt19937& random) { return RandomSteps(random, 60, 100, 200); }},
     {"RandomAnyCells", 13, [](std::mt19937& random) { return RandomSteps(random, 150, 1, 200); }},
+    {"FallBackCauses", 14, [](std::mt19937& random) { return FallBackCauses(random, 64); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, FrameIdentityTest, ::testing::ValuesIn(kSequences),

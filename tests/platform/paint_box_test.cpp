@@ -38,7 +38,8 @@ protected:
         layout->addWidget(box);
         window.setGeometry(40, 30, 200, 120);
         QObject::connect(box, &platform::PaintBox::Paint, box, [this] {
-            clips.append(box->Clip());
+            // During a paint the canvas is the window's pixels, clipped to the rectangle being painted.
+            clips.append(dynamic_cast<board::RasterCanvas&>(box->Canvas()).Clip());
             if (paintBoard) {
                 board::DrawPole(box->Canvas(), kRed, kGreen, 7, 5);
             } else {
@@ -143,6 +144,29 @@ TEST_F(PaintBoxTest, drawingKeptOutsideAPaintNeverCoversWhatALaterPaintDrew) {
     EXPECT_EQ(At(OnScreen(), outside.x(), outside.y()), kRed);
 }
 
+TEST_F(PaintBoxTest, rectangleDrawnOverAKeptBoardShowsOnTopOfIt) {
+    board::DrawPole(box->Canvas(), kRed, kGreen, 7, 5);
+    board::Canvas& canvas = box->Canvas();
+    canvas.SetPenColor(kGreen);
+    canvas.SetBrushColor(kGreen);
+    canvas.Rectangle(30, 20, 60, 40);
+    box->Flush();
+
+    board::RasterCanvas expected(box->Width(), box->Height());
+    board::DrawPoleByRectangles(expected, kRed, kGreen, 7, 5);
+    expected.SetPenColor(kGreen);
+    expected.SetBrushColor(kGreen);
+    expected.Rectangle(30, 20, 60, 40);
+    const QImage screen = OnScreen();
+    int wrong = 0;
+    for (int y = 0; y < box->Height(); ++y) {
+        for (int x = 0; x < box->Width(); ++x) {
+            wrong += At(screen, x, y) != expected.ColorAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(PaintBoxTest, resizeRepaintsTheNewArea) {
     clips.clear();
     window.resize(300, 90);
@@ -155,6 +179,7 @@ TEST_F(PaintBoxTest, resizeRepaintsTheNewArea) {
     EXPECT_EQ(clips.back(), (board::PixelRect{0, 0, box->Width(), box->Height()}));
 }
 
+// The run control's stop sets the box's bounds; the layout must win.
 TEST_F(PaintBoxTest, boundsSetByCodeAreTakenBackByTheLayoutAtOnce) {
     box->SetBounds(QRect(0, 0, 200, 120));
     EXPECT_EQ(box->geometry(), QRect(3, 3, 194, 114));
