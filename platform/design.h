@@ -40,11 +40,19 @@ public:
     // The designed face at a designed pixel height.
     QFont Font(int pixelHeight, Face face = Face::Sans) const;
 
-    // Names `widget` and sets its designed bounds within its parent.
+    // Names `widget` and sets its designed bounds within its parent: how every window creates its controls,
+    // as `design.Place(new X(parent), "Name", {left, top, width, height})`.
     template <typename Widget>
     Widget* Place(Widget* widget, const char* name, const QRect& designed) const {
         Name(widget, name);
         SetBounds(widget, designed);
+        return widget;
+    }
+
+    // Names `widget`, a control whose bounds follow its window's (docked to an edge or filling the rest).
+    template <typename Widget>
+    Widget* Place(Widget* widget, const char* name) const {
+        Name(widget, name);
         return widget;
     }
 

@@ -39,14 +39,14 @@ public:
     // state.
     void SetEnabled(bool enabled);
 
-    // Milliseconds until the next tick as the timer counts them, or -1 when no tick is due.
-    std::int64_t RemainingTime() const;
-
     // Test seams: a monotonic clock in milliseconds in place of the system's, and a platform that has no
     // timer to give.
     using Clock = std::function<std::int64_t()>;
     void SetClockForTests(Clock clock);
     static void SetTimersExhaustedForTests(bool exhausted);
+    // Milliseconds until the next tick as the timer counts them, or -1 when no tick is due. The program
+    // only listens for Tick; tests read this to see where a countdown stands without running it.
+    std::int64_t RemainingTime() const;
 
 Q_SIGNALS:
     void Tick();

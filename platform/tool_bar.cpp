@@ -3,6 +3,8 @@
 
 #include "platform/tool_bar.h"
 
+#include "platform/bevel.h"
+
 #include <QPainter>
 
 namespace platform {
@@ -17,9 +19,8 @@ ToolBar::ToolBar(QWidget* parent) : QWidget(parent) {
 }
 
 void ToolBar::paintEvent(QPaintEvent*) {
-    // Filled rather than stroked, so that a scaled screen gets the whole edge inside the strip.
     QPainter painter(this);
-    painter.fillRect(QRect(0, 0, width(), 1), palette().color(QPalette::Light));
+    DrawTopEdge(painter, palette(), rect());
 }
 
 } // namespace platform

@@ -3,8 +3,8 @@
 
 #include "platform/tool_button.h"
 
+#include "platform/bevel.h"
 #include "platform/design.h"
-#include "platform/panel.h"
 
 #include <QPainter>
 
@@ -28,13 +28,10 @@ ToolButton::ToolButton(QWidget* parent) : QToolButton(parent) {
 void ToolButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& colors = palette();
-    const QRect bounds = rect();
 
     const bool pressed = isDown() || isChecked();
     if (isEnabled() && (pressed || underMouse())) {
-        const QColor topLeft = colors.color(pressed ? QPalette::Dark : QPalette::Light);
-        const QColor bottomRight = colors.color(pressed ? QPalette::Light : QPalette::Dark);
-        DrawBevel(painter, bounds, 0, topLeft, bottomRight);
+        DrawBevel(painter, colors, rect(), pressed ? BevelKind::Lowered : BevelKind::Raised);
     }
     // A pressed button shows its contents one pixel down and to the right.
     const int shift = pressed ? 1 : 0;

@@ -61,6 +61,9 @@ enum class Act {
     AltTapped,             // Alt pressed and let go alone
     AltReleasedElsewhere,  // Alt pressed here, let go while another window was active, then back here
     AltTakenThenMouseOver, // Alt pressed here, let go into a window manager's grab, then the mouse moves here
+    KeypadEnterOnButton,
+    WindowClose, // QWindow::close(): how Qt hands on a Wayland compositor's close request, not spontaneous
+    AltF4Compositor, // Alt reaches the dialog, the compositor takes F4 and asks to close by QWindow::close()
 };
 
 const char* Name(Act act) {
@@ -107,6 +110,12 @@ const char* Name(Act act) {
         return "Alt let go in another window";
     case Act::AltTakenThenMouseOver:
         return "Alt let go into a grab, then the mouse over the dialog";
+    case Act::KeypadEnterOnButton:
+        return "keypad Enter";
+    case Act::WindowClose:
+        return "QWindow::close()";
+    case Act::AltF4Compositor:
+        return "Alt+F4 taken by the compositor, which requests the close by QWindow::close()";
     }
     return "?";
 }
@@ -158,6 +167,27 @@ void Chord(QWindow* window, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 
 void RequestCloseAsTheSystem(QWindow* window) {
     QWindowSystemInterface::handleCloseEvent<Delivery>(window);
+}
+
+// Closes `window` as Qt hands on a Wayland compositor's close request, and checks that the dialog's close
+// event indeed came as not spontaneous: the case a check of spontaneous events alone would miss.
+void RequestCloseAsTheCompositor(QWidget& dialog) {
+    struct CloseEventSpy : QObject {
+        int closeEvents = 0;
+        bool anySpontaneous = false;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Close) {
+                ++closeEvents;
+                anySpontaneous = anySpontaneous || event->spontaneous();
+            }
+            return false;
+        }
+    } spy;
+    dialog.installEventFilter(&spy);
+    dialog.windowHandle()->close();
+    dialog.removeEventFilter(&spy);
+    EXPECT_EQ(spy.closeEvents, 1);
+    EXPECT_FALSE(spy.anySpontaneous);
 }
 
 void Activate(QWindow* window) {
@@ -243,6 +273,19 @@ void Perform(TForm3& dialog, Act act, QWindow* elsewhere) {
     case Act::AltTakenThenMouseOver:
         Key(window, QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
         QTest::mouseMove(&dialog, QPoint(5, 5));
+        break;
+    case Act::KeypadEnterOnButton:
+        Key(window, QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier);
+        Key(window, QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
+        break;
+    case Act::WindowClose:
+        RequestCloseAsTheCompositor(dialog);
+        break;
+    case Act::AltF4Compositor:
+        // As under the window manager: the F4 key-down and the Alt release never reach the dialog.
+        Key(window, QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+        SystemReportsHeld(elsewhere, Qt::AltModifier);
+        RequestCloseAsTheCompositor(dialog);
         break;
     }
     SystemReportsHeld(elsewhere, Qt::NoModifier);
@@ -376,6 +419,15 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"an Alt let go into a grab is forgotten once the mouse moves over the dialog without it",
                  {{{Act::ClickButton, closed, true}},
                   {{Act::AltTakenThenMouseOver, open, true}, {Act::CloseBox, closed, true}}}},
+        Scenario{"keypad Enter presses the focused button", {{{Act::KeypadEnterOnButton, closed, true}}}},
+        Scenario{"a close request through QWindow::close, as a compositor makes it, follows the rule",
+                 {{{Act::WindowClose, open, false}, {Act::ClickButton, closed, true}},
+                  {{Act::WindowClose, closed, true}},
+                  {{Act::AltF4Compositor, open, false},
+                   {Act::WindowClose, open, false},
+                   {Act::CloseBox, open, false},
+                   {Act::SpaceOnButton, closed, true}},
+                  {{Act::AltTapped, open, true}, {Act::WindowClose, closed, true}}}},
         Scenario{"the button closes with Alt held, at the first showing and after Alt+F4",
                  {{{Act::AltClickButton, closed, true}},
                   {{Act::AltF4Keys, open, false}, {Act::AltClickButton, closed, true}}}}),

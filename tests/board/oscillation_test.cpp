@@ -46,16 +46,16 @@ BoardParams Params(std::int32_t step, std::int32_t cellSize, std::int32_t minCel
     return params;
 }
 
+// The board parameters as the program starts with them: the ticks grow the cells from 32 by 2, turn below 170
+// and come back down to 32, and tick 138 begins the next cycle.
 TEST(AdvanceCellSize, startsFromTheDefaults) {
-    const BoardParams params;
-    EXPECT_EQ(params.Color1, 0x00FF0000u);
-    EXPECT_EQ(params.Color2, 0x0000FFFFu);
-    EXPECT_EQ(params.Step, 2);
-    EXPECT_EQ(params.CellSize, 32);
-    EXPECT_EQ(params.MinCellSize, 30);
-    EXPECT_EQ(params.MaxCellSize, 170);
-    EXPECT_EQ(kDefaultTimerInterval, 10u);
-    EXPECT_EQ(kShowCellSize, 10);
+    BoardParams params;
+    std::vector<std::int32_t> drawn;
+    for (int tick = 1; tick <= 138; ++tick) {
+        drawn.push_back(AdvanceCellSize(params));
+    }
+    EXPECT_EQ(drawn, Concat({Range(34, 168, 2), {168}, Range(166, 32, -2), {34}}));
+    EXPECT_EQ(params, (BoardParams{clBlue, clYellow, 2, 34, 30, 170}));
 }
 
 TEST(AdvanceCellSize, drawsTheSizeSequencesOfConsecutiveTicks) {

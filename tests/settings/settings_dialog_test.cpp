@@ -21,11 +21,14 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QColorDialog>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -246,6 +249,24 @@ TEST_F(SettingsDialogTest, enterAndSpacePressOnlyTheFocusedButtonAndEscapeDoesNo
          {}},
         {"Enter on the step's up arrow steps up", u"Button6"_s, Qt::Key_Return, Qt::NoModifier, false,
          u"Edit2"_s, u"3"_s},
+        // Enter counts only with no modifier key held; the keypad's Enter is Enter.
+        {"Ctrl+Enter on Отмена presses nothing",
+         u"Button2"_s,
+         Qt::Key_Return,
+         Qt::ControlModifier,
+         false,
+         {},
+         {}},
+        {"Alt+Enter on Ok presses nothing", u"Button1"_s, Qt::Key_Return, Qt::AltModifier, false, {}, {}},
+        {"Meta+Enter on Отмена presses nothing",
+         u"Button2"_s,
+         Qt::Key_Return,
+         Qt::MetaModifier,
+         false,
+         {},
+         {}},
+        {"keypad Enter on the step's down arrow steps down", u"Button5"_s, Qt::Key_Enter, Qt::KeypadModifier,
+         false, u"Edit2"_s, u"1"_s},
         {"Space on the minimum's down arrow steps down", u"Button8"_s, Qt::Key_Space, Qt::NoModifier, false,
          u"Edit3"_s, u"29"_s},
         {"Enter in a field presses nothing", u"Edit2"_s, Qt::Key_Return, Qt::NoModifier, false, {}, {}},
@@ -424,6 +445,36 @@ TEST_F(SettingsDialogTest, okWithARejectedFieldWritesNothingAndStaysOpen) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Arrow buttons
+
+// Their bevel and triangle are the program's own: the style draws no part of them.
+TEST_F(SettingsDialogTest, arrowButtonsLookTheSameUnderEveryStyleAndShowTheirPress) {
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(u"Fusion"_s));
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create(u"Windows"_s));
+    ASSERT_NE(fusion, nullptr);
+    ASSERT_NE(windows, nullptr);
+    const auto rendered = [](QWidget& widget, QStyle* style) {
+        widget.setStyle(style);
+        QImage image(widget.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        widget.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    for (const QString& name : {u"Button3"_s, u"Button4"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        auto* arrow = Child<Make::ArrowButton>(name);
+        const QImage up = rendered(*arrow, fusion.get());
+        EXPECT_EQ(rendered(*arrow, windows.get()), up);
+        arrow->setDown(true);
+        const QImage down = rendered(*arrow, fusion.get());
+        EXPECT_EQ(rendered(*arrow, windows.get()), down);
+        EXPECT_NE(down, up) << "a press shows";
+        arrow->setDown(false);
+        arrow->setStyle(QApplication::style());
+    }
+    // The up and the down arrow are told apart by their triangles.
+    EXPECT_NE(rendered(*Child<Make::ArrowButton>(u"Button3"_s), QApplication::style()),
+              rendered(*Child<Make::ArrowButton>(u"Button4"_s), QApplication::style()));
+}
 
 TEST_F(SettingsDialogTest, arrowButtonsStepTheirFieldsText) {
     struct Row {

@@ -3,10 +3,11 @@
 
 #pragma once
 
-#include <QDialog>
+#include "platform/modal_dialog.h"
+
+#include <cstdint>
 
 class QCloseEvent;
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -24,15 +25,12 @@ class KeyPreview;
 extern bool AllowClose;
 
 // The About dialog "О программе", which decides itself whether it may close.
-class TForm3 : public QDialog {
+class TForm3 : public platform::ModalDialog {
     Q_OBJECT
 
 public:
     explicit TForm3(QWidget* parent = nullptr);
     ~TForm3() override;
-
-    // Shows the dialog modally and returns when it has closed.
-    int ShowModal();
 
     // accept(), reject() and done() are close requests like any other and are answered by FormCloseQuery.
     void done(int result) override;
@@ -40,7 +38,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     platform::Panel* Panel1;
@@ -51,14 +48,21 @@ private:
 
     // The button closes: click, Enter or Space.
     void Button1Click();
-    // Sees every key-down of the dialog before the focused control does.
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Sees every key-down of the dialog before the focused control does. `key` is the virtual-key code, by
+    // reference as the platform hands it to a form, which may change it before the platform acts on the key;
+    // this handler never does, so Alt+F4 goes on to make its close request.
+    void FormKeyDown(std::uint16_t& key, Qt::KeyboardModifiers shift);
     // Answers every close request.
     void FormCloseQuery(bool& canClose);
     void FormShow();
     void FormClose();
 
+    // Closes as the program itself asks to, which is not the platform's close request: the button's close()
+    // and done(). Every other close request is looked at for Alt+F4.
+    void CloseByProgram();
+
     KeyPreview* keyPreview_;
+    bool closingByProgram_ = false;
 };
 
 // The one instance, created at start-up after the settings dialog.

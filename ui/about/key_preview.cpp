@@ -55,7 +55,7 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         held_ = key->modifiers() | ModifierOfKey(key->key());
-        onKeyDown_(key->key(), key->modifiers());
+        onKeyDown_(*key);
         break;
     }
     case QEvent::KeyRelease: {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QKeyEvent;
 class QWindow;
 
 namespace About {
@@ -18,7 +19,7 @@ class KeyPreview : public QObject {
     Q_OBJECT
 
 public:
-    using KeyDownHandler = std::function<void(int key, Qt::KeyboardModifiers modifiers)>;
+    using KeyDownHandler = std::function<void(const QKeyEvent& event)>;
 
     explicit KeyPreview(KeyDownHandler onKeyDown, QObject* parent = nullptr);
 

@@ -9,6 +9,7 @@
 #include "desktop/work_area.h"
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "platform/bevel.h"
 #include "platform/design.h"
 #include "platform/keys.h"
 #include "platform/paint_box.h"
@@ -22,7 +23,6 @@
 
 #include <initializer_list>
 
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,31 +93,27 @@ void TForm1::BuildLayout() {
     setFont(design.Font(11));
 
     // The toolbar and the panel are laid out by box layouts, which keep them docked as the window changes.
-    ToolBar1 = new platform::ToolBar(this);
-    ToolBar1->setObjectName(u"ToolBar1"_s);
-    const auto button = [&](const QString& name, const QString& caption, int image) {
-        auto* toolButton = new platform::ToolButton(ToolBar1);
-        toolButton->setObjectName(name);
-        toolButton->setFixedSize(design.Scaled(QSize(89, 36)));
-        toolButton->setText(caption);
-        // The button's image from the image list, by its index there.
-        toolButton->setIcon(resources::ToolbarImage(image));
-        return toolButton;
+    ToolBar1 = design.Place(new platform::ToolBar(this), "ToolBar1");
+    ToolButton2 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton2", {0, 1, 89, 36});
+    ToolButton1 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton1", {89, 1, 89, 36});
+    ToolButton6 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton6", {178, 1, 8, 36});
+    ToolButton5 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton5", {186, 1, 89, 36});
+    ToolButton4 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton4", {275, 1, 8, 36});
+    ToolButton3 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton3", {283, 1, 89, 36});
+
+    struct Face {
+        platform::ToolButton* button;
+        QString caption;
+        int image; // the button's image in the image list, by its index there
     };
-    const auto separator = [&](const QString& name) {
-        auto* line = new QFrame(ToolBar1);
-        line->setObjectName(name);
-        line->setFixedSize(design.Scaled(QSize(8, 36)));
-        line->setFrameShape(QFrame::VLine);
-        line->setFrameShadow(QFrame::Sunken);
-        return line;
-    };
-    ToolButton2 = button(u"ToolButton2"_s, kStartCaption, 1);
-    ToolButton1 = button(u"ToolButton1"_s, u"Настройки"_s, 0);
-    ToolButton6 = separator(u"ToolButton6"_s);
-    ToolButton5 = button(u"ToolButton5"_s, u"О программе"_s, 3);
-    ToolButton4 = separator(u"ToolButton4"_s);
-    ToolButton3 = button(u"ToolButton3"_s, u"Выход"_s, 2);
+    const Face faces[] = {{ToolButton2, kStartCaption, 1},
+                          {ToolButton1, u"Настройки"_s, 0},
+                          {ToolButton5, u"О программе"_s, 3},
+                          {ToolButton3, u"Выход"_s, 2}};
+    for (const Face& face : faces) {
+        face.button->setText(face.caption);
+        face.button->setIcon(resources::ToolbarImage(face.image));
+    }
 
     auto* toolRow = new QHBoxLayout(ToolBar1);
     toolRow->setSizeConstraint(QLayout::SetMinimumSize);
@@ -126,14 +122,14 @@ void TForm1::BuildLayout() {
     const std::initializer_list<QWidget*> leftToRight{ToolButton2, ToolButton1, ToolButton6,
                                                       ToolButton5, ToolButton4, ToolButton3};
     for (QWidget* item : leftToRight) {
+        // The row keeps each item at its designed size.
+        item->setFixedSize(item->size());
         toolRow->addWidget(item);
     }
     toolRow->addStretch();
 
-    Panel1 = new platform::Panel(this);
-    Panel1->setObjectName(u"Panel1"_s);
-    im = new platform::PaintBox(Panel1);
-    im->setObjectName(u"im"_s);
+    Panel1 = design.Place(new platform::Panel(this), "Panel1");
+    im = design.Place(new platform::PaintBox(Panel1), "im");
     auto* panelFill = new QVBoxLayout(Panel1);
     panelFill->setContentsMargins(0, 0, 0, 0);
     panelFill->addWidget(im);
@@ -168,6 +164,8 @@ void TForm1::FormShow(QObject*) {
     DrawPole(Board.Color1, Board.Color2, board::kShowCellSize, board::kShowCellSize);
 }
 
+// `key` comes by reference, as the platform hands a key-down to a form, which may change it before the
+// platform acts on the key; this handler never does.
 void TForm1::FormKeyDown(QObject* sender, std::uint16_t& key, Qt::KeyboardModifiers) {
     if (key != platform::VK_SPACE) {
         return;

@@ -10,8 +10,6 @@
 
 #include <QWidget>
 
-class QFrame;
-
 namespace desktop {
 class WorkAreaCover;
 }
@@ -19,6 +17,7 @@ class WorkAreaCover;
 namespace platform {
 class PaintBox;
 class Panel;
+class Rule;
 class Timer;
 class ToolBar;
 class ToolButton;
@@ -70,9 +69,9 @@ private:
     platform::ToolButton* ToolButton1 = nullptr;
     platform::ToolButton* ToolButton2 = nullptr;
     platform::ToolButton* ToolButton3 = nullptr;
-    QFrame* ToolButton4 = nullptr;
+    platform::Rule* ToolButton4 = nullptr;
     platform::ToolButton* ToolButton5 = nullptr;
-    QFrame* ToolButton6 = nullptr;
+    platform::Rule* ToolButton6 = nullptr;
     platform::Panel* Panel1 = nullptr;
     // Keeps the window over the desktop's work area.
     desktop::WorkAreaCover* workArea_ = nullptr;

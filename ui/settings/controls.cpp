@@ -3,12 +3,13 @@
 
 #include "ui/settings/controls.h"
 
+#include "platform/bevel.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStringList>
-#include <QStyleOptionButton>
 
 namespace Make {
 
@@ -22,32 +23,35 @@ board::Color FromQColor(const QColor& color) {
                             static_cast<std::uint8_t>(qBlue(rgb)));
 }
 
-Bevel::Bevel(QWidget* parent) : QFrame(parent) {
-    setFrameShape(QFrame::HLine);
-    setFrameShadow(QFrame::Sunken);
-    setLineWidth(1);
-}
-
 ArrowButton::ArrowButton(Qt::ArrowType direction, QWidget* parent)
     : QPushButton(parent), direction_(direction) {}
 
 void ArrowButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QStyleOptionButton option;
-    initStyleOption(&option);
-    style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
+    const QPalette& colors = palette();
+    const QRect bounds = rect();
+    painter.fillRect(bounds, colors.color(QPalette::Button));
+    platform::DrawBevel(painter, colors, bounds,
+                        isDown() ? platform::BevelKind::Lowered : platform::BevelKind::Raised);
+    if (hasFocus()) {
+        platform::DrawRing(painter, bounds, 1, colors.color(QPalette::Highlight),
+                           colors.color(QPalette::Highlight));
+    }
 
-    // The style's arrow fills the box it is given: half the button's smaller side keeps it clear of the
-    // bevel.
-    const int side = qMax(4, qMin(width(), height()) / 2);
-    QStyleOption arrow;
-    arrow.initFrom(this);
-    arrow.rect = QRect(0, 0, side, side);
-    arrow.rect.moveCenter(rect().center() + (isDown() ? QPoint(1, 1) : QPoint()));
-    painter.setRenderHint(QPainter::Antialiasing);
-    style()->drawPrimitive(direction_ == Qt::UpArrow ? QStyle::PE_IndicatorArrowUp
-                                                     : QStyle::PE_IndicatorArrowDown,
-                           &arrow, &painter, this);
+    // A triangle of whole pixels, its base an odd width about half the button's smaller side, clear of the
+    // bevel and the focus ring; shown a pixel down and to the right while pressed.
+    const int base = qMax(3, ((qMin(width(), height()) - 2) / 2) | 1);
+    const int rows = (base + 1) / 2;
+    const int shift = isDown() ? 1 : 0;
+    const int left = (width() - base) / 2 + shift;
+    const int top = (height() - rows) / 2 + shift;
+    const QColor ink =
+        colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText);
+    for (int row = 0; row < rows; ++row) {
+        // Row 0 is the tip for an up arrow and the base for a down arrow.
+        const int halfWidth = direction_ == Qt::UpArrow ? row : rows - 1 - row;
+        painter.fillRect(QRect(left + rows - 1 - halfWidth, top + row, 2 * halfWidth + 1, 1), ink);
+    }
 }
 
 namespace {

@@ -5,23 +5,15 @@
 
 #include "board/color.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace Make {
 
-// A lowered one-pixel box; at two pixels high it reads as a horizontal rule.
-class Bevel : public QFrame {
-    Q_OBJECT
-
-public:
-    explicit Bevel(QWidget* parent);
-};
-
 // A small push button that shows an up or a down triangle in place of a caption; having no caption, it
-// needs an accessible name that says what it does.
+// needs an accessible name that says what it does. Its bevel and triangle are the program's own, the same
+// under every style.
 class ArrowButton : public QPushButton {
     Q_OBJECT
 

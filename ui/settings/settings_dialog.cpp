@@ -6,17 +6,19 @@
 #include "desktop/window_keeper.h"
 #include "fields/fields.h"
 #include "platform/application.h"
+#include "platform/bevel.h"
 #include "platform/design.h"
 #include "platform/panel.h"
 #include "ui/settings/controls.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QKeyEvent>
 #include <QLocale>
+#include <QShowEvent>
 
 namespace Make {
 
@@ -75,18 +77,10 @@ std::string TextOf(const QLineEdit* edit) {
 } // namespace
 
 TForm2::TForm2(board::BoardParams& board, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      board_(board), decimalSeparator_(SystemDecimalSeparator()) {
-    const platform::Design d(*this);
+    : ModalDialog(parent, u"Настройки"_s, QSize(467, 261), QPoint(170, 130)), board_(board),
+      decimalSeparator_(SystemDecimalSeparator()) {
+    const platform::Design& d = Designed();
     setObjectName(u"Form2"_s);
-    setWindowTitle(u"Настройки"_s);
-    setFont(d.Font(11));
-    setFixedSize(d.Scaled(QSize(467, 261)));
-    // A place on the desktop, not a length of the layout: not scaled.
-    move(170, 130);
-    // No minimising or maximising, whatever the window manager would offer a dialog.
-    desktop::KeepWindow(this, desktop::WindowKind::Dialog);
 
     // Panel1 is docked at the bottom and Panel2 fills the rest, as the main window's panel fills what its
     // toolbar leaves.
@@ -105,7 +99,8 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     Label5 = d.Place(new Swatch(Panel2), "Label5", {352, 180, 80, 25});
     Label5->setAccessibleName(u"Выбрать второй цвет"_s);
     Label6 = Label(d, Panel2, "Label6", {17, 184, 155, 16}, u"Цвета шахматной доски"_s);
-    Bevel1 = d.Place(new Bevel(Panel2), "Bevel1", {11, 170, 441, 2});
+    // A lowered box two pixels high: a horizontal rule.
+    Bevel1 = d.Place(new platform::Rule(Qt::Horizontal, Panel2), "Bevel1", {11, 170, 441, 2});
     Label7 = Label(d, Panel2, "Label7", {17, 94, 178, 16}, u"Минимальный размер поля"_s);
     Label8 = Label(d, Panel2, "Label8", {17, 134, 184, 16}, u"Максимальный размер поля"_s);
     Edit1 = Edit(d, Panel2, "Edit1", {248, 8}, Label4);
@@ -122,6 +117,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     Button9 = Arrow(d, this, "Button9", {409, 128}, Qt::UpArrow, u"Увеличить максимальный размер поля"_s);
     Button10 = Arrow(d, this, "Button10", {409, 145}, Qt::DownArrow, u"Уменьшить максимальный размер поля"_s);
 
+    // Not placed: a window of its own.
     ColorDialog1 = new QColorDialog(this);
     ColorDialog1->setObjectName(u"ColorDialog1"_s);
     // Qt's own dialog, the same on every desktop.
@@ -138,13 +134,23 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
         QWidget::setTabOrder(focusCycle[i - 1], focusCycle[i]);
     }
 
-    const std::initializer_list<QPushButton*> buttons{Button1, Button2, Button3, Button4, Button5,
-                                                      Button6, Button7, Button8, Button9, Button10};
-    for (QPushButton* button : buttons) {
-        // Neither Enter nor Escape may press a button the focus is not on, and a press that a field check
-        // has taken the focus back from is dropped (eventFilter).
-        button->setAutoDefault(false);
-        button->setDefault(false);
+    using fields::SpinDirection;
+    spinRules_ = {{
+        {Button3, Edit1, SpinDirection::Up, std::nullopt},
+        {Button4, Edit1, SpinDirection::Down, std::nullopt},
+        {Button5, Edit2, SpinDirection::Down, std::nullopt},
+        {Button6, Edit2, SpinDirection::Up, std::nullopt},
+        {Button7, Edit3, SpinDirection::Up, std::nullopt},
+        {Button8, Edit3, SpinDirection::Down, 1},
+        {Button9, Edit4, SpinDirection::Up, std::nullopt},
+        {Button10, Edit4, SpinDirection::Down, 1},
+    }};
+
+    // Neither Enter nor Escape may press a button the focus is not on.
+    ClearDefaultButtons();
+    for (QPushButton* button : std::initializer_list<QPushButton*>{
+             Button1, Button2, Button3, Button4, Button5, Button6, Button7, Button8, Button9, Button10}) {
+        // A press that a field check has taken the focus back from is dropped (eventFilter).
         button->installEventFilter(this);
     }
 
@@ -171,39 +177,12 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
 
 TForm2::~TForm2() = default;
 
-int TForm2::ShowModal() {
-    desktop::PlaceOverOwner(this, parentWidget());
-    return exec();
-}
-
 void TForm2::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
         FormShow();
         // No control is named to take the focus first, so the first one of the cycle does.
         Button1->setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void TForm2::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        // Escape closes nothing here, unlike in other dialogs.
-        event->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Enter reaches the window when the focused control did not use it: it presses a focused push
-        // button, and nothing else.
-        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
-            if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button != nullptr) {
-                button->click();
-            }
-        }
-        event->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(event);
     }
 }
 
@@ -278,41 +257,46 @@ std::optional<board::Color> TForm2::RunColorDialog() {
 }
 
 void TForm2::Button3Click() {
-    Edit1->setText(
-        ToQString(fields::SpinDelayText(TextOf(Edit1), fields::SpinDirection::Up, decimalSeparator_)));
+    Spin(Button3);
 }
 
 void TForm2::Button4Click() {
-    Edit1->setText(
-        ToQString(fields::SpinDelayText(TextOf(Edit1), fields::SpinDirection::Down, decimalSeparator_)));
+    Spin(Button4);
 }
 
 void TForm2::Button5Click() {
-    Edit2->setText(
-        ToQString(fields::SpinIntegerText(TextOf(Edit2), fields::SpinDirection::Down, std::nullopt)));
+    Spin(Button5);
 }
 
 void TForm2::Button6Click() {
-    Edit2->setText(
-        ToQString(fields::SpinIntegerText(TextOf(Edit2), fields::SpinDirection::Up, std::nullopt)));
+    Spin(Button6);
 }
 
 void TForm2::Button7Click() {
-    Edit3->setText(
-        ToQString(fields::SpinIntegerText(TextOf(Edit3), fields::SpinDirection::Up, std::nullopt)));
+    Spin(Button7);
 }
 
 void TForm2::Button8Click() {
-    Edit3->setText(ToQString(fields::SpinIntegerText(TextOf(Edit3), fields::SpinDirection::Down, 1)));
+    Spin(Button8);
 }
 
 void TForm2::Button9Click() {
-    Edit4->setText(
-        ToQString(fields::SpinIntegerText(TextOf(Edit4), fields::SpinDirection::Up, std::nullopt)));
+    Spin(Button9);
 }
 
 void TForm2::Button10Click() {
-    Edit4->setText(ToQString(fields::SpinIntegerText(TextOf(Edit4), fields::SpinDirection::Down, 1)));
+    Spin(Button10);
+}
+
+void TForm2::Spin(const ArrowButton* arrow) {
+    const auto* rule = std::find_if(spinRules_.begin(), spinRules_.end(),
+                                    [arrow](const SpinRule& row) { return row.arrow == arrow; });
+    Q_ASSERT(rule != spinRules_.end());
+    const std::string text = TextOf(rule->field);
+    // The delay field holds a number with the locale's separator, the others integers.
+    rule->field->setText(ToQString(rule->field == Edit1
+                                       ? fields::SpinDelayText(text, rule->direction, decimalSeparator_)
+                                       : fields::SpinIntegerText(text, rule->direction, rule->lowest)));
 }
 
 void TForm2::Edit1Exit() {

@@ -4,19 +4,25 @@
 #pragma once
 
 #include "board/params.h"
+#include "platform/modal_dialog.h"
 
+#include <array>
+#include <cstdint>
 #include <optional>
-
-#include <QDialog>
 
 class QColorDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace fields {
+enum class SpinDirection;
+}
+
 namespace platform {
 class Panel;
-}
+class Rule;
+} // namespace platform
 
 namespace Make {
 
@@ -24,21 +30,17 @@ namespace Make {
 inline constexpr board::Color kSwatchGreen = 0x0000FF80;
 
 class ArrowButton;
-class Bevel;
 class FieldEdit;
 class Swatch;
 
 // The settings dialog "Настройки": delay, step, cell size limits and the two colours of the board.
-class TForm2 : public QDialog {
+class TForm2 : public platform::ModalDialog {
     Q_OBJECT
 
 public:
     // `board` is the main window's board parameters, read when the dialog is shown and written by "Ok".
     explicit TForm2(board::BoardParams& board, QWidget* parent = nullptr);
     ~TForm2() override;
-
-    // Shows the dialog modally and returns when it has closed, whichever way.
-    int ShowModal();
 
     // The delay in seconds, handed over by the main window before every showing and read back after it.
     double DelaySeconds = 0.0;
@@ -66,10 +68,19 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What an arrow button does: steps its field's text up or down, an integer field's down step never
+    // going below `lowest` where one is given.
+    struct SpinRule {
+        const ArrowButton* arrow;
+        FieldEdit* field;
+        fields::SpinDirection direction;
+        std::optional<std::int32_t> lowest;
+    };
+    void Spin(const ArrowButton* arrow);
+
     void RejectField(QLineEdit* field);
     std::optional<board::Color> RunColorDialog();
 
@@ -86,7 +97,7 @@ private:
     Swatch* Label3;
     Swatch* Label5;
     QLabel* Label6;
-    Bevel* Bevel1;
+    platform::Rule* Bevel1;
     QLabel* Label7;
     QLabel* Label8;
     FieldEdit* Edit1;
@@ -102,6 +113,8 @@ private:
     ArrowButton* Button9;
     ArrowButton* Button10;
     QColorDialog* ColorDialog1;
+
+    std::array<SpinRule, 8> spinRules_{};
 };
 
 // The one instance, created at start-up after the main window.
