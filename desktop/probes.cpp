@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -75,22 +76,6 @@ std::optional<std::string> Unescaped(std::string_view value) {
     return out;
 }
 
-class Socket {
-public:
-    explicit Socket(int fd) : fd_(fd) {}
-    ~Socket() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int Fd() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Waits for `events` on `fd` until `deadline`; returns the events seen, or 0 when the time ran out.
 short WaitUntil(int fd, short events, Clock::time_point deadline) {
     for (;;) {
@@ -109,9 +94,9 @@ short WaitUntil(int fd, short events, Clock::time_point deadline) {
     }
 }
 
-enum class Connection { Open, Refused, Stalled };
+enum class Outcome { Open, Refused, Stalled };
 
-Connection Connect(const Socket& socket, const Endpoint& endpoint, Clock::time_point deadline) {
+Outcome Connect(const OpenSocket& socket, const Endpoint& endpoint, Clock::time_point deadline) {
     sockaddr_storage storage{};
     socklen_t length = 0;
     if (endpoint.kind == Endpoint::Kind::Tcp) {
@@ -126,7 +111,7 @@ Connection Connect(const Socket& socket, const Endpoint& endpoint, Clock::time_p
             v6->sin6_port = htons(static_cast<std::uint16_t>(endpoint.port));
             length = sizeof(sockaddr_in6);
         } else {
-            return Connection::Refused;
+            return Outcome::Refused;
         }
     } else {
         auto* unix = reinterpret_cast<sockaddr_un*>(&storage);
@@ -134,34 +119,52 @@ Connection Connect(const Socket& socket, const Endpoint& endpoint, Clock::time_p
         // An abstract name starts with a zero byte, which the sockaddr already holds.
         const std::size_t offset = endpoint.kind == Endpoint::Kind::Abstract ? 1 : 0;
         if (endpoint.address.size() + offset >= kSocketPathSize) {
-            return Connection::Refused;
+            return Outcome::Refused;
         }
         std::memcpy(unix->sun_path + offset, endpoint.address.data(), endpoint.address.size());
         length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + endpoint.address.size() +
                                         (endpoint.kind == Endpoint::Kind::File ? 1 : 0));
     }
     if (::connect(socket.Fd(), reinterpret_cast<const sockaddr*>(&storage), length) == 0) {
-        return Connection::Open;
+        return Outcome::Open;
     }
     if (errno == EAGAIN) {
         // A Unix socket whose queue is full: its server takes no one.
-        return Connection::Stalled;
+        return Outcome::Stalled;
     }
     if (errno != EINPROGRESS) {
-        return Connection::Refused;
+        return Outcome::Refused;
     }
     if (WaitUntil(socket.Fd(), POLLOUT, deadline) == 0) {
-        return Connection::Stalled;
+        return Outcome::Stalled;
     }
     int error = 0;
     socklen_t size = sizeof(error);
     if (::getsockopt(socket.Fd(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-        return Connection::Refused;
+        return Outcome::Refused;
     }
-    return Connection::Open;
+    return Outcome::Open;
 }
 
 } // namespace
+
+OpenSocket::~OpenSocket() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+OpenSocket::OpenSocket(OpenSocket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+OpenSocket& OpenSocket::operator=(OpenSocket&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
 
 std::optional<std::vector<Endpoint>> X11Endpoints(std::string_view display) {
     using Kind = Endpoint::Kind;
@@ -327,33 +330,35 @@ std::string SessionBusGreeting(uid_t uid) {
     return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
 }
 
-Answer Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
-             std::chrono::milliseconds limit) {
+Reply Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
+            std::chrono::milliseconds limit) {
     const Clock::time_point deadline = Clock::now() + limit;
     for (const Endpoint& endpoint : endpoints) {
         const int family = endpoint.kind != Endpoint::Kind::Tcp              ? AF_UNIX
                            : endpoint.address.find(':') == std::string::npos ? AF_INET
                                                                              : AF_INET6;
-        const Socket socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+        OpenSocket socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
         if (socket.Fd() < 0) {
             continue;
         }
         switch (Connect(socket, endpoint, deadline)) {
-        case Connection::Refused:
+        case Outcome::Refused:
             continue;
-        case Connection::Stalled:
-            return Answer::Silent;
-        case Connection::Open:
+        case Outcome::Stalled:
+            return {Answer::Silent, {}};
+        case Outcome::Open:
             break;
         }
         // A server that has gone away mid-way counts as an answer: the client's library fails at once too.
         if (::send(socket.Fd(), greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
-            return Answer::Answered;
+            return {Answer::Answered, {}};
         }
-        const short events = WaitUntil(socket.Fd(), POLLIN, deadline);
-        return events == 0 ? Answer::Silent : Answer::Answered;
+        if (WaitUntil(socket.Fd(), POLLIN, deadline) == 0) {
+            return {Answer::Silent, {}};
+        }
+        return {Answer::Answered, std::move(socket)};
     }
-    return Answer::Unreachable;
+    return {Answer::Unreachable, {}};
 }
 
 } // namespace desktop

@@ -55,9 +55,33 @@ std::string X11Greeting();
 std::string WaylandGreeting();
 std::string SessionBusGreeting(uid_t uid);
 
+// A socket, closed on destruction.
+class OpenSocket {
+public:
+    OpenSocket() = default;
+    explicit OpenSocket(int fd) : fd_(fd) {}
+    ~OpenSocket();
+    OpenSocket(OpenSocket&& other) noexcept;
+    OpenSocket& operator=(OpenSocket&& other) noexcept;
+    OpenSocket(const OpenSocket&) = delete;
+    OpenSocket& operator=(const OpenSocket&) = delete;
+
+    int Fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+struct Reply {
+    Answer answer = Answer::Unreachable;
+    // The connection to a server that answered, still open: an X server whose last client leaves starts
+    // over, and would hang up on the client that comes next.
+    OpenSocket connection;
+};
+
 // Connects to the first endpoint that accepts, sends `greeting` and waits for the first byte of the answer;
 // all of it within `limit`.
-Answer Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
-             std::chrono::milliseconds limit);
+Reply Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
+            std::chrono::milliseconds limit);
 
 } // namespace desktop

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -60,6 +61,8 @@ struct Held {
     QtMessageHandler previous = nullptr;
     std::vector<HeldMessage> messages;
     QByteArray failureLine;
+    // The probe's connection to the display, open until Qt has its own.
+    OpenSocket display;
     // TMPDIR as it was, while it points nowhere.
     std::optional<std::optional<QByteArray>> temporaryFolder;
 };
@@ -125,8 +128,10 @@ void EndIfDisplayIsSilent(const QList<QByteArray>& platforms, const DisplayEnvir
         if (!endpoints) {
             return;
         }
-        switch (Probe(*endpoints, greeting, kDisplayAnswerLimit)) {
+        Reply reply = Probe(*endpoints, greeting, kDisplayAnswerLimit);
+        switch (reply.answer) {
         case Answer::Answered:
+            HeldState().display = std::move(reply.connection);
             return;
         case Answer::Silent:
             EndWithoutDesktop(NoDesktopSessionLine(platforms.first(tried + 1), environment));
@@ -145,7 +150,8 @@ void ReadySessionBus() {
         return;
     }
     const std::optional<std::vector<Endpoint>> endpoints = SessionBusEndpoints(address);
-    if (endpoints && Probe(*endpoints, SessionBusGreeting(::getuid()), kBusAnswerLimit) == Answer::Silent) {
+    if (endpoints &&
+        Probe(*endpoints, SessionBusGreeting(::getuid()), kBusAnswerLimit).answer == Answer::Silent) {
         WriteLine(SilentBusLine(address));
         qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
     }
@@ -204,6 +210,7 @@ int& ReadySession(int& argc, char** argv) {
 
 void SessionStarted() {
     Held& state = HeldState();
+    state.display = OpenSocket();
     RestoreTemporaryFolder();
     if (state.previous == nullptr) {
         return;

@@ -169,7 +169,7 @@ protected:
 TEST_F(ProbeTest, aServerThatAcceptsAndStaysSilentIsSilent) {
     const Listener silent(PathOf("silent"));
     ASSERT_TRUE(silent.Ok());
-    EXPECT_EQ(Probe({{Kind::File, PathOf("silent"), 0}}, X11Greeting(), 300ms), Answer::Silent);
+    EXPECT_EQ(Probe({{Kind::File, PathOf("silent"), 0}}, X11Greeting(), 300ms).answer, Answer::Silent);
 }
 
 TEST_F(ProbeTest, aServerThatAnswersOrHangsUpHasAnswered) {
@@ -191,22 +191,24 @@ TEST_F(ProbeTest, aServerThatAnswersOrHangsUpHasAnswered) {
             ::close(client);
         });
         // A limit far beyond what a local answer takes: only a probe that ignores the answer reaches it.
-        EXPECT_EQ(
-            Probe({{Kind::File, PathOf(hangUp ? "hangs-up" : "answers"), 0}}, SessionBusGreeting(1000), 20s),
-            Answer::Answered)
-            << (hangUp ? "hanging up" : "answering");
+        const Reply reply =
+            Probe({{Kind::File, PathOf(hangUp ? "hangs-up" : "answers"), 0}}, SessionBusGreeting(1000), 20s);
+        EXPECT_EQ(reply.answer, Answer::Answered) << (hangUp ? "hanging up" : "answering");
         serve.join();
         if (!hangUp) {
             EXPECT_EQ(received, SessionBusGreeting(1000));
+            // Kept open for the caller: an X server would start over when it closed.
+            EXPECT_GE(reply.connection.Fd(), 0);
         }
     }
 }
 
 TEST_F(ProbeTest, nothingListeningIsUnreachable) {
     EXPECT_EQ(
-        Probe({{Kind::File, PathOf("nobody"), 0}, {Kind::Abstract, PathOf("nobody"), 0}}, X11Greeting(), 20s),
+        Probe({{Kind::File, PathOf("nobody"), 0}, {Kind::Abstract, PathOf("nobody"), 0}}, X11Greeting(), 20s)
+            .answer,
         Answer::Unreachable);
-    EXPECT_EQ(Probe({}, X11Greeting(), 20s), Answer::Unreachable);
+    EXPECT_EQ(Probe({}, X11Greeting(), 20s).answer, Answer::Unreachable);
 }
 
 TEST_F(ProbeTest, triesTheEndpointsInTurnAsTheClientDoes) {
@@ -215,7 +217,8 @@ TEST_F(ProbeTest, triesTheEndpointsInTurnAsTheClientDoes) {
     EXPECT_EQ(Probe({{Kind::Abstract, PathOf("first"), 0},
                      {Kind::File, PathOf("nobody"), 0},
                      {Kind::File, PathOf("second"), 0}},
-                    X11Greeting(), 300ms),
+                    X11Greeting(), 300ms)
+                  .answer,
               Answer::Silent);
 }
 
