@@ -46,7 +46,7 @@ int& ReadySession(int& argc, char** argv);
 void SessionStarted();
 
 // Qt's platform plugins that it tries in turn, the first that starts being used: the `-platform` argument,
-// else QT_QPA_PLATFORM, else Wayland where the session is one and X11 where DISPLAY is set, then X11.
+// else QT_QPA_PLATFORM, else Wayland where a Wayland session or display is given, then X11.
 QList<QByteArray> PlatformsQtTries(int argc, const char* const* argv, const DisplayEnvironment& environment);
 
 // Which kind of desktop a plugin of Qt's (such as "xcb" or "wayland-egl") serves.
