@@ -4,10 +4,15 @@
 #include "desktop/session.h"
 
 #include "desktop/platform_kind.h"
+#include "desktop/probes.h"
 #include "desktop/wayland.h"
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -15,14 +20,31 @@
 #include <QLocale>
 #include <QSettings>
 #include <QString>
+#include <QStringList>
 #include <QTranslator>
 #include <QtGlobal>
+
+#include <unistd.h>
 
 namespace desktop {
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A server busy with a loaded machine still answers its first request well within this; a user would not
+// wait longer for a window.
+constexpr std::chrono::milliseconds kDisplayAnswerLimit = 5s;
+// The bus only adds screen-reader support: starting without it beats a long wait.
+constexpr std::chrono::milliseconds kBusAnswerLimit = 2500ms;
+// A bus address that libdbus knows no transport for, so that a connection fails at once.
+constexpr char kNoBus[] = "disabled:";
+// Qt makes its runtime folder below the temporary folder, and no folder can be made below the null device.
+constexpr char kNowhere[] = "/dev/null";
+// Longer values are cut in the one line.
+constexpr qsizetype kLongestShownValue = 200;
 
 // A message of Qt's, kept until the platform is up. The file, function and category names that a message's
 // context points to are string literals, so that keeping the pointers is safe.
@@ -39,6 +61,10 @@ struct Held {
     QtMessageHandler previous = nullptr;
     std::vector<HeldMessage> messages;
     QByteArray failureLine;
+    // The probe's connection to the display, open until Qt has its own.
+    OpenSocket display;
+    // TMPDIR as it was, while it points nowhere.
+    std::optional<std::optional<QByteArray>> temporaryFolder;
 };
 
 Held& HeldState() {
@@ -46,35 +72,146 @@ Held& HeldState() {
     return state;
 }
 
+// A failed write (standard error closed) changes nothing for the program.
+void WriteLine(const QByteArray& line) {
+    std::fputs(line.constData(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+[[noreturn]] void EndWithoutDesktop(const QByteArray& line) {
+    WriteLine(line);
+    std::_Exit(1);
+}
+
 void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& text) {
     if (type == QtFatalMsg) {
         // Only the platform's start can end the process this early, and the user is told why in one line;
         // Qt's own explanation (reinstalling) would mislead. No abort, so no core dump either.
-        std::fputs(HeldState().failureLine.constData(), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-        std::_Exit(1);
+        EndWithoutDesktop(HeldState().failureLine);
     }
     HeldState().messages.push_back(
         {type, context.file, context.line, context.function, context.category, text});
 }
 
+// An outside value as the one line shows it: no control character can break the line.
+QString Shown(const char* value) {
+    QString shown = QString::fromLocal8Bit(value).left(kLongestShownValue);
+    for (QChar& character : shown) {
+        if (character.category() == QChar::Other_Control) {
+            character = u'?';
+        }
+    }
+    return shown;
+}
+
+// Ends the process with the one line where the display that Qt would start on accepts the connection but
+// does not answer; Qt would wait for it forever.
+void EndIfDisplayIsSilent(const QList<QByteArray>& platforms, const DisplayEnvironment& environment) {
+    for (qsizetype tried = 0; tried < platforms.size(); ++tried) {
+        std::optional<std::vector<Endpoint>> endpoints;
+        std::string greeting;
+        switch (KindOfPlatform(platforms[tried])) {
+        case PlatformKind::X11:
+            endpoints = X11Endpoints(environment.x11Display != nullptr ? environment.x11Display : "");
+            greeting = X11Greeting();
+            break;
+        case PlatformKind::Wayland:
+            endpoints = WaylandEndpoints(environment.waylandSocket, environment.waylandDisplay,
+                                         environment.runtimeDir);
+            greeting = WaylandGreeting();
+            break;
+        case PlatformKind::Other:
+            break;
+        }
+        // A platform that waits on no server, or an address this cannot follow: Qt goes on as it would.
+        if (!endpoints) {
+            return;
+        }
+        Reply reply = Probe(*endpoints, greeting, kDisplayAnswerLimit);
+        switch (reply.answer) {
+        case Answer::Answered:
+            HeldState().display = std::move(reply.connection);
+            return;
+        case Answer::Silent:
+            EndWithoutDesktop(NoDesktopSessionLine(platforms.first(tried + 1), environment));
+        case Answer::Unreachable:
+            // Qt fails there at once and tries the next.
+            break;
+        }
+    }
+}
+
+void ReadySessionBus() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    // Without a bus, none may be launched for the program; a bus that is given and answers is used.
+    if (address == nullptr) {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+        return;
+    }
+    const std::optional<std::vector<Endpoint>> endpoints = SessionBusEndpoints(address);
+    if (endpoints &&
+        Probe(*endpoints, SessionBusGreeting(::getuid()), kBusAnswerLimit).answer == Answer::Silent) {
+        WriteLine(SilentBusLine(address));
+        qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+    }
+}
+
+// Qt's start looks for a file in the runtime folder and, without XDG_RUNTIME_DIR, makes one in the
+// temporary folder; the program writes nothing anywhere, so the temporary folder points nowhere meanwhile.
+void KeepRuntimeFolderUnmade() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        return;
+    }
+    const char* temporary = std::getenv("TMPDIR");
+    HeldState().temporaryFolder =
+        temporary != nullptr ? std::optional<QByteArray>(temporary) : std::optional<QByteArray>();
+    qputenv("TMPDIR", kNowhere);
+}
+
+void RestoreTemporaryFolder() {
+    Held& state = HeldState();
+    if (!state.temporaryFolder) {
+        return;
+    }
+    if (*state.temporaryFolder) {
+        qputenv("TMPDIR", **state.temporaryFolder);
+    } else {
+        qunsetenv("TMPDIR");
+    }
+    // Qt's warnings about the runtime folder it could not make: there was none to make.
+    std::erase_if(state.messages, [](const HeldMessage& message) {
+        return message.text.startsWith(u"QStandardPaths: "_s) && message.text.contains(u"runtime"_s);
+    });
+    state.temporaryFolder.reset();
+}
+
 } // namespace
 
-int& ReadySession(int& argc) {
+DisplayEnvironment DisplayEnvironment::Current() {
+    return {std::getenv("QT_QPA_PLATFORM"), std::getenv("XDG_SESSION_TYPE"), std::getenv("WAYLAND_DISPLAY"),
+            std::getenv("WAYLAND_SOCKET"),  std::getenv("XDG_RUNTIME_DIR"),  std::getenv("DISPLAY")};
+}
+
+int& ReadySession(int& argc, char** argv) {
+    // Standard error may be a pipe whose reader has gone (a launcher, a `| head`): the write fails, and that
+    // is no reason to die.
+    std::signal(SIGPIPE, SIG_IGN);
     KeepSettingsInMemory();
-    // "disabled:" names no transport that libdbus knows, so a connection to the session bus fails at once,
-    // without launching a bus; a bus that is given is used as before.
-    if (!qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
-    }
-    HeldState().failureLine = NoDesktopSessionLine(std::getenv("WAYLAND_DISPLAY"), std::getenv("DISPLAY"));
+    const DisplayEnvironment environment = DisplayEnvironment::Current();
+    const QList<QByteArray> platforms = PlatformsQtTries(argc, argv, environment);
+    EndIfDisplayIsSilent(platforms, environment);
+    ReadySessionBus();
+    KeepRuntimeFolderUnmade();
+    HeldState().failureLine = NoDesktopSessionLine(platforms, environment);
     HeldState().previous = qInstallMessageHandler(HoldBack);
     return argc;
 }
 
 void SessionStarted() {
     Held& state = HeldState();
+    state.display = OpenSocket();
+    RestoreTemporaryFolder();
     if (state.previous == nullptr) {
         return;
     }
@@ -88,24 +225,80 @@ void SessionStarted() {
     state.previous = nullptr;
 }
 
-QByteArray NoDesktopSessionLine(const char* waylandDisplay, const char* x11Display) {
-    const auto given = [](const char* value) { return value != nullptr && *value != '\0'; };
-    QString tried;
-    if (given(waylandDisplay)) {
-        tried = u"WAYLAND_DISPLAY=%1"_s.arg(QString::fromLocal8Bit(waylandDisplay));
-    }
-    if (given(x11Display)) {
-        if (!tried.isEmpty()) {
-            tried += u", "_s;
+QList<QByteArray> PlatformsQtTries(int argc, const char* const* argv, const DisplayEnvironment& environment) {
+    QByteArray chosen;
+    // Qt takes the last of the arguments, with one dash or two, that has a value after it.
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform") {
+            chosen = argv[i + 1];
         }
-        tried += u"DISPLAY=%1"_s.arg(QString::fromLocal8Bit(x11Display));
+    }
+    if (chosen.isEmpty() && environment.qpaPlatform != nullptr) {
+        chosen = environment.qpaPlatform;
+    }
+    QList<QByteArray> platforms;
+    if (!chosen.isEmpty()) {
+        for (const QByteArray& entry : chosen.split(';')) {
+            // Arguments for the plugin follow its name after a colon.
+            const qsizetype colon = entry.indexOf(':');
+            platforms.append(colon < 0 ? entry : entry.left(colon));
+        }
+        return platforms;
+    }
+    if (environment.waylandDisplay != nullptr || qstrcmp(environment.sessionType, "wayland") == 0) {
+        platforms.append(QByteArrayLiteral("wayland"));
+    }
+    platforms.append(QByteArrayLiteral("xcb"));
+    return platforms;
+}
+
+PlatformKind KindOfPlatform(const QByteArray& plugin) {
+    if (plugin.startsWith("xcb")) {
+        return PlatformKind::X11;
+    }
+    if (plugin.startsWith("wayland")) {
+        return PlatformKind::Wayland;
+    }
+    return PlatformKind::Other;
+}
+
+QByteArray NoDesktopSessionLine(const QList<QByteArray>& platforms, const DisplayEnvironment& environment) {
+    QStringList tried;
+    bool anyGiven = false;
+    for (const QByteArray& platform : platforms) {
+        const auto named = [&anyGiven](const QString& kind, const QString& variable, const char* value) {
+            if (value == nullptr || *value == '\0') {
+                return u"%1 (%2 не задан)"_s.arg(kind, variable);
+            }
+            anyGiven = true;
+            return u"%1 (%2=%3)"_s.arg(kind, variable, Shown(value));
+        };
+        switch (KindOfPlatform(platform)) {
+        case PlatformKind::X11:
+            tried.append(named(u"X11"_s, u"DISPLAY"_s, environment.x11Display));
+            break;
+        case PlatformKind::Wayland:
+            tried.append(named(u"Wayland"_s, u"WAYLAND_DISPLAY"_s, environment.waylandDisplay));
+            break;
+        case PlatformKind::Other:
+            anyGiven = true;
+            tried.append(Shown(platform.constData()));
+            break;
+        }
     }
     const QString line =
-        tried.isEmpty() ? u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
-                          u"не задан: нет ни DISPLAY, ни WAYLAND_DISPLAY"_s
-                        : u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
-                          u"не отвечает: %1"_s.arg(tried);
+        !anyGiven ? u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                    u"не задан: нет ни DISPLAY, ни WAYLAND_DISPLAY"_s
+                  : u"Клетник: нужен графический сеанс рабочего стола (X11 или Wayland), а дисплей "
+                    u"не отвечает: %1"_s.arg(tried.join(u", "_s));
     return line.toUtf8();
+}
+
+QByteArray SilentBusLine(const char* address) {
+    return u"Клетник: сеансовая шина D-Bus не отвечает, программа работает без поддержки программ чтения с "
+           u"экрана: DBUS_SESSION_BUS_ADDRESS=%1"_s.arg(Shown(address))
+               .toUtf8();
 }
 
 void KeepSettingsInMemory() {

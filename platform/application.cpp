@@ -32,7 +32,7 @@ QStringList& OpenErrorTexts() {
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(desktop::ReadySession(argc), argv) {
+Application::Application(int& argc, char** argv) : QApplication(desktop::ReadySession(argc, argv), argv) {
     desktop::SessionStarted();
     desktop::LoadQtTranslations(*this);
 }
