@@ -4,47 +4,279 @@
 #include "desktop/window_keeper.h"
 
 #include "desktop/platform_kind.h"
+#include "desktop/work_area.h"
 #include "desktop/x11.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMetaObject>
+#include <QPointF>
 #include <QPointer>
 #include <QScreen>
+#include <QSizeF>
+#include <QString>
 #include <QWidget>
 
 namespace desktop {
 
 namespace {
 
-// Sets the hints before each mapping and undoes a minimising.
+// The screen a point of the desktop lies on, or the primary one when none holds it.
+QScreen* ScreenOf(QPoint point) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// The part of `screen` that a window may take: the work area on the primary screen, where the panels are.
+QRect AreaOf(const QScreen& screen) {
+    return &screen == QGuiApplication::primaryScreen() ? WorkArea() : screen.availableGeometry();
+}
+
+// Where a frame of `size` at `at` lies when moved into `area` as little as it takes; a frame larger than the
+// area keeps its top left corner in the area, where the caption and the first controls are.
+QPoint Within(QPoint at, QSize size, const QRect& area) {
+    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+// Where a point of the desktop lies in the server's pixels, and back: Qt keeps each screen's top left corner
+// unscaled and scales the rest by the screen's device pixel ratio.
+QPoint ToNative(QPoint logical) {
+    const QScreen* screen = ScreenOf(logical);
+    const QPoint corner = screen->geometry().topLeft();
+    return corner + (QPointF(logical - corner) * screen->devicePixelRatio()).toPoint();
+}
+
+QPoint FromNative(QPoint native) {
+    const QScreen* found = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const QRect scaled(geometry.topLeft(),
+                           (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize());
+        if (scaled.contains(native)) {
+            found = screen;
+            break;
+        }
+    }
+    const QPoint corner = found->geometry().topLeft();
+    return corner + (QPointF(native - corner) / found->devicePixelRatio()).toPoint();
+}
+
+// Sets the hints before each mapping and undoes a minimising. A dialog also keeps its place between
+// showings, its size, and the screen its owner is on.
 class WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
+        setObjectName(kName);
         window->installEventFilter(this);
     }
 
+    // How PlaceOverOwner finds the keeper of a dialog.
+    static constexpr QLatin1StringView kName{"kl_window_keeper"};
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == owner_ && watched != window_) {
+            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->isVisible()) {
+                Later([this] { FollowOwner(); });
+            }
+            return false;
+        }
         if (watched != window_) {
             return false;
         }
-        if (event->type() == QEvent::Show) {
-            // The native window exists by now and is not yet mapped, so the window manager reads the hints
-            // when it takes the window on.
-            if (CurrentPlatform() == PlatformKind::X11) {
-                x11::SetMotifHints(window_, kind_);
+        switch (event->type()) {
+        case QEvent::Show:
+            Showing();
+            break;
+        case QEvent::Hide:
+            Hidden();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (IsDialog() && window_->isVisible()) {
+                Later([this] { Moved(); });
             }
-        } else if (event->type() == QEvent::WindowStateChange && window_->isMinimized()) {
-            // Some window managers offer minimising whatever the hints say; a window of this program that
-            // goes is brought back, so that the screen never ends up empty with nothing to bring it back by.
-            QMetaObject::invokeMethod(
-                this, [this] { BringBack(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::WindowStateChange:
+            if (window_->isMinimized()) {
+                // Some window managers offer minimising whatever the hints say; a window of this program that
+                // goes is brought back, so that the screen never ends up empty with nothing to bring it back
+                // by.
+                Later([this] { BringBack(); });
+            } else if (IsDialog() &&
+                       (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                Later([this] { PutBack(); });
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
+    // Before a showing: the dialog opens on the screen `owner` lies on, at its place relative to that
+    // screen's top left corner.
+    void PlaceOver(const QWidget& owner) {
+        QScreen* target = ScreenOf(owner.geometry().center());
+        const QRect client = place_ ? QRect(*place_, window_->size()) : window_->geometry();
+        QScreen* current = QGuiApplication::screenAt(client.center());
+        if (current == nullptr || current == target) {
+            return;
+        }
+        const QPoint shift = target->geometry().topLeft() - current->geometry().topLeft();
+        if (place_) {
+            *place_ += shift;
+        } else {
+            window_->move(window_->pos() + shift);
+        }
+    }
+
 private:
+    bool IsDialog() const { return kind_ != WindowKind::Fixed; }
+
+    template <typename Function>
+    void Later(Function function) {
+        // After Qt and the other filters have seen the event, and outside their handling of it.
+        QMetaObject::invokeMethod(this, function, Qt::QueuedConnection);
+    }
+
+    void Showing() {
+        // The native window exists by now and is not yet mapped, so the window manager reads the hints when
+        // it takes the window on.
+        if (CurrentPlatform() == PlatformKind::X11) {
+            x11::SetMotifHints(window_, kind_);
+            x11::KeepOnEveryWorkspace(window_);
+        }
+        // A compositor places every window itself.
+        if (!IsDialog() || CurrentPlatform() == PlatformKind::Wayland) {
+            return;
+        }
+        if (owner_ == nullptr && window_->parentWidget() != nullptr) {
+            owner_ = window_->parentWidget()->window();
+            owner_->installEventFilter(this);
+        }
+        if (place_) {
+            window_->setGeometry(QRect(*place_, window_->size()));
+        }
+        FitIntoArea();
+        // Once the window is mapped, the place is asked for once more, in terms no window manager misreads
+        // (IceWM takes the frame's place that Qt asks for for the client's), so that the dialog does not
+        // creep from showing to showing.
+        Later([this] {
+            if (window_ != nullptr && window_->isVisible() && place_) {
+                AskForPlace(QRect(*place_, window_->size()));
+            }
+        });
+    }
+
+    void AskForPlace(const QRect& client) {
+        if (CurrentPlatform() == PlatformKind::X11) {
+            const QSize size = (QSizeF(client.size()) * window_->devicePixelRatio()).toSize();
+            x11::MoveClientTo(window_, QRect(ToNative(client.topLeft()), size));
+        }
+    }
+
+    // Asks for the dialog's client area at `client`.
+    void Place(const QRect& client) {
+        place_ = client.topLeft();
+        window_->setGeometry(client);
+        if (window_->isVisible()) {
+            AskForPlace(client);
+        }
+    }
+
+    void Hidden() {
+        // On X11 the moves have told where the dialog was; there the window manager may already be taking
+        // its frame away, and Qt's own idea may be stale.
+        if (IsDialog() && Normal() && (CurrentPlatform() != PlatformKind::X11 || place_ == std::nullopt)) {
+            place_ = window_->geometry().topLeft();
+        }
+    }
+
+    // The window's state and size are its own: no maximised or full-screen state, and a fixed dialog at its
+    // fixed size.
+    bool Normal() const {
+        const bool sizeKept = kind_ != WindowKind::Dialog || window_->size() == window_->minimumSize();
+        return sizeKept && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+
+    // Where the dialog is now is where the next showing finds it, unless the window manager forced a size or
+    // state on it.
+    void Moved() {
+        if (window_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        if (!Normal()) {
+            PutBack();
+            return;
+        }
+        margins_ = FrameMargins();
+        const std::optional<QPoint> real =
+            CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
+        place_ = real ? FromNative(*real) : window_->geometry().topLeft();
+    }
+
+    // Puts a dialog that a window manager maximised, made full screen or resized back to its size and place.
+    void PutBack() {
+        if (window_ == nullptr || !window_->isVisible() || Normal()) {
+            return;
+        }
+        if (CurrentPlatform() == PlatformKind::X11) {
+            x11::ClearSizeStates(window_);
+        }
+        window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        const QSize size = kind_ == WindowKind::Dialog ? window_->minimumSize() : window_->size();
+        Place(QRect(place_.value_or(window_->geometry().topLeft()), size));
+    }
+
+    void FollowOwner() {
+        if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        QScreen* target = ScreenOf(owner_->geometry().center());
+        QScreen* current = QGuiApplication::screenAt(window_->geometry().center());
+        if (current != nullptr && current != target) {
+            const QPoint shift = target->geometry().topLeft() - current->geometry().topLeft();
+            Place(window_->geometry().translated(shift));
+        }
+        FitIntoArea();
+    }
+
+    // Keeps every control of the dialog on the screen: its frame within the area of its screen, and a dialog
+    // that may be resized no larger than that area.
+    void FitIntoArea() {
+        const QRect client = window_->geometry();
+        QScreen* screen = ScreenOf(client.center());
+        const QRect area = AreaOf(*screen);
+        if (area.isEmpty()) {
+            return;
+        }
+        QSize size = client.size();
+        const QSize room = area.size().shrunkBy(margins_);
+        if (kind_ == WindowKind::ResizableDialog && !room.isEmpty()) {
+            size = size.boundedTo(room).expandedTo(window_->minimumSize());
+        }
+        const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins_);
+        const QPoint at =
+            Within(frame.topLeft(), frame.size(), area) + QPoint(margins_.left(), margins_.top());
+        if (at != client.topLeft() || size != client.size()) {
+            Place(QRect(at, size));
+        }
+    }
+
+    QMargins FrameMargins() const {
+        const QRect frame = window_->frameGeometry();
+        const QRect client = window_->geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+
     void BringBack() {
         if (window_ == nullptr || !window_->isVisible() || !window_->isMinimized()) {
             return;
@@ -60,6 +292,13 @@ private:
 
     QPointer<QWidget> window_;
     WindowKind kind_;
+    // The window the dialog opens over, whose screen it follows.
+    QPointer<QWidget> owner_;
+    // Where the dialog's client area was left, in the desktop's coordinates; none before the first showing,
+    // which opens where the dialog was built to.
+    std::optional<QPoint> place_;
+    // The window manager's frame around the dialog, as last seen.
+    QMargins margins_;
 };
 
 } // namespace
@@ -72,13 +311,12 @@ void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {
     if (owner == nullptr) {
         return;
     }
-    QScreen* target = QGuiApplication::screenAt(owner->geometry().center());
-    QScreen* current = QGuiApplication::screenAt(dialog->frameGeometry().center());
-    if (target == nullptr || current == target) {
-        return;
+    // Only KeepWindow makes a child of this name.
+    auto* keeper = static_cast<WindowKeeper*>(
+        dialog->findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (keeper != nullptr && CurrentPlatform() != PlatformKind::Wayland) {
+        keeper->PlaceOver(*owner);
     }
-    const QPoint origin = current != nullptr ? current->geometry().topLeft() : QPoint();
-    dialog->move(dialog->pos() - origin + target->geometry().topLeft());
 }
 
 } // namespace desktop
