@@ -8,6 +8,7 @@
 #include "desktop/x11.h"
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QSizeF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace desktop {
@@ -75,6 +77,9 @@ public:
     WindowKeeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
         setObjectName(kName);
         window->installEventFilter(this);
+        settle_.setSingleShot(true);
+        settle_.setInterval(kSettleTime);
+        connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
     }
 
     // How PlaceOverOwner finds the keeper of a dialog.
@@ -104,6 +109,10 @@ public:
             }
             break;
         case QEvent::WindowStateChange:
+            if (IsDialog() && !Normal()) {
+                settle_.stop();
+                moved_.reset();
+            }
             if (window_->isMinimized()) {
                 // Some window managers offer minimising whatever the hints say; a window of this program that
                 // goes is brought back, so that the screen never ends up empty with nothing to bring it back
@@ -192,9 +201,16 @@ private:
     }
 
     void Hidden() {
+        if (!IsDialog()) {
+            return;
+        }
+        if (settle_.isActive()) {
+            settle_.stop();
+            Settled();
+        }
         // On X11 the moves have told where the dialog was; there the window manager may already be taking
         // its frame away, and Qt's own idea may be stale.
-        if (IsDialog() && Normal() && (CurrentPlatform() != PlatformKind::X11 || place_ == std::nullopt)) {
+        if (Normal() && (CurrentPlatform() != PlatformKind::X11 || place_ == std::nullopt)) {
             place_ = window_->geometry().topLeft();
         }
     }
@@ -206,20 +222,30 @@ private:
         return sizeKept && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
     }
 
-    // Where the dialog is now is where the next showing finds it, unless the window manager forced a size or
-    // state on it.
+    // Where the dialog is now is where the next showing finds it, once it has stayed there a moment in its
+    // own size and state: a window manager that makes it full screen or maximises it moves it first and
+    // says so a moment later.
     void Moved() {
         if (window_ == nullptr || !window_->isVisible()) {
             return;
         }
         if (!Normal()) {
+            settle_.stop();
             PutBack();
             return;
         }
         margins_ = FrameMargins();
         const std::optional<QPoint> real =
             CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
-        place_ = real ? FromNative(*real) : window_->geometry().topLeft();
+        moved_ = real ? FromNative(*real) : window_->geometry().topLeft();
+        settle_.start();
+    }
+
+    void Settled() {
+        if (window_ != nullptr && moved_ && Normal()) {
+            place_ = moved_;
+        }
+        moved_.reset();
     }
 
     // Puts a dialog that a window manager maximised, made full screen or resized back to its size and place.
@@ -297,6 +323,10 @@ private:
     // Where the dialog's client area was left, in the desktop's coordinates; none before the first showing,
     // which opens where the dialog was built to.
     std::optional<QPoint> place_;
+    // Where the last move took the dialog, until it has stayed there a moment.
+    std::optional<QPoint> moved_;
+    QTimer settle_;
+    static constexpr std::chrono::milliseconds kSettleTime{250};
     // The window manager's frame around the dialog, as last seen.
     QMargins margins_;
 };

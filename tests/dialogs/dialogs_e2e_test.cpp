@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include <QDir>
@@ -43,6 +44,15 @@ std::string Text(const QRect& r) {
 // A point of a window's client area given in designed pixels, for a window that is `scale` times its design.
 QPoint At(const QRect& client, QPoint designed, double scale = 1.0) {
     return client.topLeft() + QPoint(qRound(designed.x() * scale), qRound(designed.y() * scale));
+}
+
+// Keeps the screen as a PNG in the folder that KL_E2E_SHOTS names, for a person to look at; nothing without
+// it.
+void KeepScreenshot(const e2e::XServer& server, const QString& name) {
+    const QString folder = qEnvironmentVariable("KL_E2E_SHOTS");
+    if (!folder.isEmpty()) {
+        e2e::GrabScreen(server).save(QDir(folder).filePath(name + u".png"_s));
+    }
 }
 
 // A dialog: its title, the toolbar button that opens it and the button that closes it, in designed pixels of
@@ -126,7 +136,11 @@ struct Session {
         const double scale = static_cast<double>(client.width()) / dialog.designed.width();
         e2e::LeftClick(server, At(client, dialog.closer, scale));
         e2e::MovePointerTo(server, QPoint(server.size().width() - 1, server.size().height() / 2));
-        return e2e::WaitFor([&] { return !e2e::WindowViewable(server, id); }, 10s);
+        const bool closed = e2e::WaitFor([&] { return !e2e::WindowViewable(server, id); }, 10s);
+        if (!closed) {
+            KeepScreenshot(server, dialog.title + u" not closed"_s);
+        }
+        return closed;
     }
 
     e2e::XServer server;
@@ -197,5 +211,141 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, DialogPlaceTest,
                                            PlaceCase{"MetacitySettings", u"metacity"_s, kSettings},
                                            PlaceCase{"OpenboxAbout", u"openbox"_s, kAbout}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Whether the window `id` is mapped and on the workspace the user looks at (or on every one).
+bool OnCurrentWorkspace(const e2e::XServer& server, const QString& id) {
+    const qint64 desktop = e2e::DesktopOf(server, id);
+    return e2e::WindowViewable(server, id) &&
+           (desktop == 0xFFFFFFFF || (desktop >= 0 && desktop == e2e::CurrentDesktop(server)));
+}
+
+struct WorkspaceCase {
+    const char* name;
+    QString wm;
+    // The command, with "%m" for the main window's id and "%d" for the dialog's.
+    QStringList command;
+};
+void PrintTo(const WorkspaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WorkspaceTest : public ::testing::TestWithParam<WorkspaceCase> {};
+
+TEST_P(WorkspaceTest, theWindowsStayTogetherOnTheWorkspaceTheUserLooksAt) {
+    const WorkspaceCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    // Four workspaces, whatever the window manager starts with.
+    e2e::Run(session.server, {u"wmctrl"_s, u"-n"_s, u"4"_s});
+    ASSERT_TRUE(
+        e2e::WaitFor([&] { return e2e::Xdotool(session.server, {u"get_num_desktops"_s}) == u"4"_s; }));
+    const QString dialog = session.Open(kAbout);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+
+    QStringList command = row.command;
+    command.replaceInStrings(u"%m"_s, session.window).replaceInStrings(u"%d"_s, dialog);
+    const e2e::RunResult moved = e2e::Run(session.server, command);
+    ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return OnCurrentWorkspace(session.server, session.window) &&
+               OnCurrentWorkspace(session.server, dialog);
+    })) << "main window on "
+        << e2e::DesktopOf(session.server, session.window) << ", dialog on "
+        << e2e::DesktopOf(session.server, dialog) << ", the user looks at "
+        << e2e::CurrentDesktop(session.server);
+    // The dialog is where it was and answers its button.
+    EXPECT_EQ(session.Settled(dialog), before);
+    EXPECT_TRUE(session.Close(kAbout, dialog));
+}
+
+const QStringList kMoveMainWindow{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%m"_s, u"-t"_s, u"1"_s};
+const QStringList kMoveDialog{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%d"_s, u"-t"_s, u"1"_s};
+const QStringList kSwitchWorkspace{u"wmctrl"_s, u"-s"_s, u"2"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WorkspaceTest,
+    ::testing::Values(WorkspaceCase{"MetacityMoveMainWindow", u"metacity"_s, kMoveMainWindow},
+                      WorkspaceCase{"MetacitySwitch", u"metacity"_s, kSwitchWorkspace},
+                      WorkspaceCase{"IceWmMoveDialog", u"icewm"_s, kMoveDialog},
+                      WorkspaceCase{"IceWmMoveMainWindow", u"icewm"_s, kMoveMainWindow},
+                      WorkspaceCase{"IceWmSwitch", u"icewm"_s, kSwitchWorkspace},
+                      WorkspaceCase{"FluxboxMoveDialog", u"fluxbox"_s, kMoveDialog},
+                      WorkspaceCase{"Xfwm4MoveMainWindow", u"xfwm4"_s, kMoveMainWindow},
+                      WorkspaceCase{"KWinMoveMainWindow", u"kwin_x11"_s, kMoveMainWindow},
+                      WorkspaceCase{"KWinMoveDialog", u"kwin_x11"_s, kMoveDialog}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Whether the window `id` has the keyboard; false while no window has it, which xdotool reports as an error.
+bool IsActive(const e2e::XServer& server, const QString& id) {
+    try {
+        return e2e::ActiveWindow(server) == id;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+struct SizeCase {
+    const char* name;
+    QString wm;
+    Dialog dialog;
+    // Keys pressed over the dialog, or a command with "%d" for the dialog's id.
+    QStringList keys;
+    QStringList command;
+};
+void PrintTo(const SizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FixedSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FixedSizeTest, aSizeTheWindowManagerForcesOnADialogIsPutBack) {
+    const SizeCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+    // A click on the dialog's edge, where no control is, makes sure it has the keyboard.
+    e2e::LeftClick(session.server, before.topLeft() + QPoint(2, 2));
+    ASSERT_TRUE(e2e::WaitFor([&] { return IsActive(session.server, dialog); }));
+
+    if (!row.keys.isEmpty()) {
+        e2e::PressKeys(session.server, row.keys);
+    } else {
+        QStringList command = row.command;
+        command.replaceInStrings(u"%d"_s, dialog);
+        const e2e::RunResult done = e2e::Run(session.server, command);
+        ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
+    }
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+
+    QString states;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        states = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
+        return e2e::ClientRect(session.server, dialog) == before && !states.contains(u"FULLSCREEN"_s) &&
+               !states.contains(u"MAXIMIZED"_s);
+    })) << Text(e2e::ClientRect(session.server, dialog))
+        << " " << states.toStdString();
+    EXPECT_EQ(session.Settled(dialog), before);
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+const QStringList kMaximiseRequest{u"wmctrl"_s, u"-i"_s, u"-r"_s,
+                                   u"%d"_s,     u"-b"_s, u"add,maximized_vert,maximized_horz"_s};
+const QStringList kFullScreenRequest{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%d"_s, u"-b"_s, u"add,fullscreen"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, FixedSizeTest,
+    ::testing::Values(SizeCase{"IceWmAltF11About", u"icewm"_s, kAbout, {u"alt+F11"_s}, {}},
+                      SizeCase{"IceWmAltF11Settings", u"icewm"_s, kSettings, {u"alt+F11"_s}, {}},
+                      SizeCase{"IceWmAltF10Settings", u"icewm"_s, kSettings, {u"alt+F10"_s}, {}},
+                      SizeCase{"FluxboxAltF10About", u"fluxbox"_s, kAbout, {u"alt+F10"_s}, {}},
+                      SizeCase{"FluxboxAltF11About", u"fluxbox"_s, kAbout, {u"alt+F11"_s}, {}},
+                      SizeCase{"OpenboxMaximiseRequest", u"openbox"_s, kSettings, {}, kMaximiseRequest},
+                      SizeCase{"MetacityFullScreenRequest", u"metacity"_s, kAbout, {}, kFullScreenRequest}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

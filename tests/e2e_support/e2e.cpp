@@ -483,6 +483,16 @@ WindowManager::WindowManager(const XServer& server, const QString& name) {
     if (name == u"kwin_x11"_s || name == u"metacity"_s || name == u"xfwm4"_s) {
         command = QStringList{u"dbus-run-session"_s, u"--"_s} + command;
     }
+    if (name == u"fluxbox"_s) {
+        // No wallpaper: fluxbox's helper for it pops up a message box when it finds no program to show one.
+        const QDir home(server.environment().value(u"HOME"_s));
+        QFile overlay(home.filePath(u".fluxbox/overlay"_s));
+        if (!home.mkpath(u".fluxbox"_s) || !overlay.open(QIODevice::WriteOnly) ||
+            overlay.write("background: none\n") < 0) {
+            error_ = u"no fluxbox overlay"_s;
+            return;
+        }
+    }
     process_.setProcessEnvironment(server.environment());
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(command.first(), command.mid(1));
