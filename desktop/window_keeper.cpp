@@ -12,6 +12,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
@@ -80,6 +81,21 @@ public:
         settle_.setSingleShot(true);
         settle_.setInterval(kSettleTime);
         connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
+        verify_.setSingleShot(true);
+        verify_.setInterval(kVerifyTime);
+        connect(&verify_, &QTimer::timeout, this, [this] { Verify(); });
+        if (kind != WindowKind::Fixed) {
+            // Screens that come, go or change roles while the dialog is open: its owner may be elsewhere now,
+            // or about to be.
+            const auto follow = [this] {
+                if (window_ != nullptr && window_->isVisible()) {
+                    Later([this] { FollowOwner(); });
+                }
+            };
+            connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
+            connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
+            connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
+        }
     }
 
     // How PlaceOverOwner finds the keeper of a dialog.
@@ -173,6 +189,7 @@ private:
         if (place_) {
             window_->setGeometry(QRect(*place_, window_->size()));
         }
+        screenOrigin_ = ScreenOf(window_->geometry().center())->geometry().topLeft();
         FitIntoArea();
         // Once the window is mapped, the place is asked for once more, in terms no window manager misreads
         // (IceWM takes the frame's place that Qt asks for for the client's), so that the dialog does not
@@ -186,6 +203,9 @@ private:
 
     void AskForPlace(const QRect& client) {
         if (CurrentPlatform() == PlatformKind::X11) {
+            placed_.start();
+            retries_ = kRetries;
+            verify_.start();
             const QSize size = (QSizeF(client.size()) * window_->devicePixelRatio()).toSize();
             x11::MoveClientTo(window_, QRect(ToNative(client.topLeft()), size));
         }
@@ -194,6 +214,7 @@ private:
     // Asks for the dialog's client area at `client`.
     void Place(const QRect& client) {
         place_ = client.topLeft();
+        screenOrigin_ = ScreenOf(client.center())->geometry().topLeft();
         window_->setGeometry(client);
         if (window_->isVisible()) {
             AskForPlace(client);
@@ -242,8 +263,16 @@ private:
     }
 
     void Settled() {
+        if (window_ != nullptr && moved_ && place_ && *moved_ != *place_ && Placing()) {
+            // Not where the program put it a moment ago, so not the user's doing: the window manager misread
+            // the place, or moved the dialog on its own after a change of screens (IceWM does both).
+            moved_.reset();
+            verify_.start();
+            return;
+        }
         if (window_ != nullptr && moved_ && Normal()) {
             place_ = moved_;
+            screenOrigin_ = ScreenOf(QRect(*moved_, window_->size()).center())->geometry().topLeft();
         }
         moved_.reset();
     }
@@ -266,10 +295,13 @@ private:
             return;
         }
         QScreen* target = ScreenOf(owner_->geometry().center());
-        QScreen* current = QGuiApplication::screenAt(window_->geometry().center());
-        if (current != nullptr && current != target) {
-            const QPoint shift = target->geometry().topLeft() - current->geometry().topLeft();
-            Place(window_->geometry().translated(shift));
+        // A screen that has gone leaves the dialog on none: it was on the one it last opened or settled on.
+        const QRect client = Client();
+        const QScreen* current = QGuiApplication::screenAt(client.center());
+        const QPoint from = current != nullptr ? current->geometry().topLeft() : screenOrigin_;
+        const QPoint shift = target->geometry().topLeft() - from;
+        if (current != target && !shift.isNull()) {
+            Place(client.translated(shift));
         }
         FitIntoArea();
     }
@@ -277,7 +309,7 @@ private:
     // Keeps every control of the dialog on the screen: its frame within the area of its screen, and a dialog
     // that may be resized no larger than that area.
     void FitIntoArea() {
-        const QRect client = window_->geometry();
+        const QRect client = Client();
         QScreen* screen = ScreenOf(client.center());
         const QRect area = AreaOf(*screen);
         if (area.isEmpty()) {
@@ -294,6 +326,35 @@ private:
         if (at != client.topLeft() || size != client.size()) {
             Place(QRect(at, size));
         }
+    }
+
+    bool Placing() const { return placed_.isValid() && placed_.elapsed() < kOwnPlacement.count(); }
+
+    // Checks a moment after the program placed the dialog that the server has it there, and asks again if
+    // not: some window managers ignore a request while they rearrange their screens.
+    void Verify() {
+        if (window_ == nullptr || !window_->isVisible() || !place_ || !Normal()) {
+            return;
+        }
+        const std::optional<QPoint> real = x11::ClientPosition(window_);
+        if (!real || *real == ToNative(*place_) || retries_ <= 0) {
+            return;
+        }
+        const int left = retries_ - 1;
+        AskForPlace(QRect(*place_, window_->size()));
+        retries_ = left;
+    }
+
+    // Where the dialog's client area is: where it was last placed or left, which the server has said, rather
+    // than Qt's idea, which goes stale under window managers that move a frame without telling the client.
+    QRect Client() const {
+        if (place_) {
+            return {*place_, window_->size()};
+        }
+        const std::optional<QPoint> real = CurrentPlatform() == PlatformKind::X11 && window_->isVisible()
+                                               ? x11::ClientPosition(window_)
+                                               : std::nullopt;
+        return {real ? FromNative(*real) : window_->geometry().topLeft(), window_->size()};
     }
 
     QMargins FrameMargins() const {
@@ -323,6 +384,16 @@ private:
     // Where the dialog's client area was left, in the desktop's coordinates; none before the first showing,
     // which opens where the dialog was built to.
     std::optional<QPoint> place_;
+    // When the program last placed the dialog, and how often it asks for the place again when the window
+    // manager puts it elsewhere right after.
+    QElapsedTimer placed_;
+    int retries_ = 0;
+    QTimer verify_;
+    static constexpr int kRetries = 3;
+    static constexpr std::chrono::milliseconds kVerifyTime{300};
+    static constexpr std::chrono::milliseconds kOwnPlacement{1500};
+    // The top left corner of the screen the dialog was last placed or left on.
+    QPoint screenOrigin_;
     // Where the last move took the dialog, until it has stayed there a moment.
     std::optional<QPoint> moved_;
     QTimer settle_;

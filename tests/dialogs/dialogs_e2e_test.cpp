@@ -348,4 +348,56 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"MetacityFullScreenRequest", u"metacity"_s, kAbout, {}, kFullScreenRequest}),
     [](const auto& row) { return std::string(row.param.name); });
 
+struct MonitorCase {
+    const char* name;
+    QString wm;
+    Dialog dialog;
+};
+void PrintTo(const MonitorCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PrimaryMonitorTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(PrimaryMonitorTest, anOpenDialogFollowsItsWindowToTheNewPrimaryMonitor) {
+    const MonitorCase& row = GetParam();
+    Session session(row.wm, QSize(2048, 768));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const auto xrandr = [&](const QStringList& arguments) {
+        return e2e::Run(session.server, QStringList{u"xrandr"_s} + arguments).exitCode;
+    };
+    const QRect left(0, 0, 1024, 768);
+    const QRect right(1024, 0, 1024, 768);
+    // One wide screen split into two monitors side by side, the right one primary ("*").
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"left"_s, u"1024/270x768/203+0+0"_s, u"none"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"*right"_s, u"1024/270x768/203+1024+0"_s, u"none"_s}), 0);
+    ASSERT_TRUE(e2e::WaitFor([&] { return right.contains(session.MainWindow()); }))
+        << Text(session.MainWindow());
+    const QString dialog = session.Open(row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+    ASSERT_TRUE(right.contains(e2e::FrameRect(session.server, dialog))) << Text(before);
+
+    // The left one becomes the primary monitor while the dialog is open.
+    ASSERT_EQ(xrandr({u"--delmonitor"_s, u"left"_s}), 0);
+    ASSERT_EQ(xrandr({u"--delmonitor"_s, u"right"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"*left"_s, u"1024/270x768/203+0+0"_s, u"none"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"right"_s, u"1024/270x768/203+1024+0"_s, u"none"_s}), 0);
+    EXPECT_TRUE(e2e::WaitFor([&] { return left.contains(session.MainWindow()); }))
+        << Text(session.MainWindow());
+    // At its place relative to the monitor, as it opens there.
+    const QRect followed = before.translated(left.topLeft() - right.topLeft());
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ClientRect(session.server, dialog) == followed; }))
+        << Text(e2e::ClientRect(session.server, dialog)) << " instead of " << Text(followed);
+    EXPECT_TRUE(left.contains(e2e::FrameRect(session.server, dialog)));
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PrimaryMonitorTest,
+                         ::testing::Values(MonitorCase{"OpenboxAbout", u"openbox"_s, kAbout},
+                                           MonitorCase{"OpenboxSettings", u"openbox"_s, kSettings},
+                                           MonitorCase{"IceWmAbout", u"icewm"_s, kAbout},
+                                           MonitorCase{"MetacitySettings", u"metacity"_s, kSettings}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
