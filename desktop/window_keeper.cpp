@@ -203,9 +203,6 @@ private:
 
     void AskForPlace(const QRect& client) {
         if (CurrentPlatform() == PlatformKind::X11) {
-            placed_.start();
-            retries_ = kRetries;
-            verify_.start();
             const QSize size = (QSizeF(client.size()) * window_->devicePixelRatio()).toSize();
             x11::MoveClientTo(window_, QRect(ToNative(client.topLeft()), size));
         }
@@ -217,6 +214,10 @@ private:
         screenOrigin_ = ScreenOf(client.center())->geometry().topLeft();
         window_->setGeometry(client);
         if (window_->isVisible()) {
+            // For a moment, a move elsewhere is the window manager's doing, not the user's.
+            placed_.start();
+            retries_ = kRetries;
+            verify_.start();
             AskForPlace(client);
         }
     }
@@ -271,6 +272,9 @@ private:
             return;
         }
         if (window_ != nullptr && moved_ && Normal()) {
+            if (place_ == moved_) {
+                placed_.invalidate();
+            }
             place_ = moved_;
             screenOrigin_ = ScreenOf(QRect(*moved_, window_->size()).center())->geometry().topLeft();
         }
@@ -337,12 +341,17 @@ private:
             return;
         }
         const std::optional<QPoint> real = x11::ClientPosition(window_);
-        if (!real || *real == ToNative(*place_) || retries_ <= 0) {
+        if (real && *real == ToNative(*place_)) {
+            // There: whatever moves it from now on is the user's doing.
+            placed_.invalidate();
             return;
         }
-        const int left = retries_ - 1;
+        if (!real || retries_ <= 0) {
+            return;
+        }
+        --retries_;
+        verify_.start();
         AskForPlace(QRect(*place_, window_->size()));
-        retries_ = left;
     }
 
     // Where the dialog's client area is: where it was last placed or left, which the server has said, rather

@@ -154,6 +154,8 @@ struct PlaceCase {
     const char* name;
     QString wm;
     Dialog dialog;
+    // The key held to drag a window by any point of it.
+    QString dragKey = u"alt"_s;
 };
 void PrintTo(const PlaceCase& row, std::ostream* out) {
     *out << row.name;
@@ -179,18 +181,19 @@ TEST_P(DialogPlaceTest, laterShowingsFindTheDialogWhereThePreviousOneLeftIt) {
         ASSERT_TRUE(session.Close(row.dialog, id)) << "showing " << showing;
     }
 
-    // The user drags it by its caption; the next showing finds it there.
+    // The user drags it with the window manager's key held (a press on the caption
+    // could be taken for the second half of a double click, which rolls the dialog up under fluxbox); the
+    // next showing finds it there.
     QString id = session.Open(row.dialog);
     ASSERT_FALSE(id.isEmpty());
-    const QRect frame = e2e::FrameRect(session.server, id);
-    const QPoint grip(frame.center().x(), (frame.top() + first.top()) / 2);
+    const QPoint grip = session.Settled(id).center();
     const QPoint dragBy(-90, 140);
     e2e::MovePointerTo(session.server, grip);
-    e2e::Xdotool(session.server, {u"mousedown"_s, u"1"_s});
+    e2e::Xdotool(session.server, {u"keydown"_s, row.dragKey, u"mousedown"_s, u"1"_s});
     for (int step = 1; step <= 10; ++step) {
         e2e::MovePointerTo(session.server, grip + dragBy * step / 10);
     }
-    e2e::Xdotool(session.server, {u"mouseup"_s, u"1"_s});
+    e2e::Xdotool(session.server, {u"mouseup"_s, u"1"_s, u"keyup"_s, row.dragKey});
     // Window managers follow a pointer with a threshold and some lag: where the drag ended is where it is.
     const QRect moved = session.Settled(id);
     ASSERT_NE(moved.topLeft(), first.topLeft()) << "the drag moved nothing";
@@ -208,7 +211,8 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, DialogPlaceTest,
                          ::testing::Values(PlaceCase{"IceWmAbout", u"icewm"_s, kAbout},
                                            PlaceCase{"IceWmSettings", u"icewm"_s, kSettings},
                                            PlaceCase{"FluxboxAbout", u"fluxbox"_s, kAbout},
-                                           PlaceCase{"MetacitySettings", u"metacity"_s, kSettings},
+                                           PlaceCase{"MetacitySettings", u"metacity"_s, kSettings,
+                                                     u"super"_s},
                                            PlaceCase{"OpenboxAbout", u"openbox"_s, kAbout}),
                          [](const auto& row) { return std::string(row.param.name); });
 
