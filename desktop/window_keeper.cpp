@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMargins>
 #include <QMetaObject>
 #include <QPointF>
@@ -70,6 +74,86 @@ QPoint FromNative(QPoint native) {
     const QPoint corner = found->geometry().topLeft();
     return corner + (QPointF(native - corner) / found->devicePixelRatio()).toPoint();
 }
+
+// Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
+// scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
+class Shrinker {
+public:
+    // The factor the dialog is drawn at now.
+    double Factor() const { return factor_; }
+
+    void Apply(QWidget& dialog, double factor) {
+        if (factor == factor_) {
+            return;
+        }
+        if (built_.empty()) {
+            Remember(dialog);
+        }
+        factor_ = factor;
+        for (const Built& widget : built_) {
+            if (widget.widget != nullptr) {
+                Scale(widget, *widget.widget);
+            }
+        }
+    }
+
+private:
+    struct Built {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        QSize minimum;
+        QSize maximum;
+        std::optional<QFont> font;
+        bool laidOut = false;
+    };
+
+    // The dialog and its controls, not the other windows it owns (the colour dialog).
+    void Remember(QWidget& widget) {
+        const QWidget* parent = widget.parentWidget();
+        const bool laidOut = !widget.isWindow() && parent != nullptr && parent->layout() != nullptr &&
+                             parent->layout()->indexOf(&widget) >= 0;
+        built_.push_back(
+            {&widget, widget.geometry(), widget.minimumSize(), widget.maximumSize(),
+             widget.testAttribute(Qt::WA_SetFont) ? std::optional<QFont>(widget.font()) : std::nullopt,
+             laidOut});
+        for (QObject* child : widget.children()) {
+            auto* childWidget = qobject_cast<QWidget*>(child);
+            if (childWidget != nullptr && !childWidget->isWindow()) {
+                Remember(*childWidget);
+            }
+        }
+    }
+
+    int Scaled(int length) const { return std::max(1, static_cast<int>(std::lround(length * factor_))); }
+    // Sizes no one set (none at all, or no limit) stay as they are.
+    QSize Limit(QSize size, int unset) const {
+        return {size.width() == unset ? unset : Scaled(size.width()),
+                size.height() == unset ? unset : Scaled(size.height())};
+    }
+
+    void Scale(const Built& built, QWidget& widget) const {
+        if (built.font) {
+            QFont font = *built.font;
+            if (font.pixelSize() > 0) {
+                font.setPixelSize(Scaled(font.pixelSize()));
+            } else {
+                font.setPointSizeF(font.pointSizeF() * factor_);
+            }
+            widget.setFont(font);
+        }
+        widget.setMinimumSize(Limit(built.minimum, 0));
+        widget.setMaximumSize(Limit(built.maximum, QWIDGETSIZE_MAX));
+        if (widget.isWindow()) {
+            widget.resize(Scaled(built.geometry.width()), Scaled(built.geometry.height()));
+        } else if (!built.laidOut) {
+            widget.setGeometry(Scaled(built.geometry.x()), Scaled(built.geometry.y()),
+                               Scaled(built.geometry.width()), Scaled(built.geometry.height()));
+        }
+    }
+
+    std::vector<Built> built_;
+    double factor_ = 1.0;
+};
 
 // Sets the hints before each mapping and undoes a minimising. A dialog also keeps its place between
 // showings, its size, and the screen its owner is on.
@@ -319,14 +403,24 @@ private:
         if (area.isEmpty()) {
             return;
         }
-        QSize size = client.size();
-        const QSize room = area.size().shrunkBy(margins_);
+        // Before the first showing the frame is not known yet: a caption and thin edges, as most draw.
+        const QMargins margins = margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_;
+        const QSize room = area.size().shrunkBy(margins);
+        if (kind_ == WindowKind::Dialog && !room.isEmpty()) {
+            // The size it was built at, and the factor that makes it fit (1 where it does).
+            const double factor = shrinker_.Factor();
+            const QSizeF built = QSizeF(window_->size()) / factor;
+            const double fit = std::min({1.0, room.width() / built.width(), room.height() / built.height()});
+            if (std::abs(fit - factor) > 0.001) {
+                shrinker_.Apply(*window_, fit);
+            }
+        }
+        QSize size = window_->size();
         if (kind_ == WindowKind::ResizableDialog && !room.isEmpty()) {
             size = size.boundedTo(room).expandedTo(window_->minimumSize());
         }
-        const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins_);
-        const QPoint at =
-            Within(frame.topLeft(), frame.size(), area) + QPoint(margins_.left(), margins_.top());
+        const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
+        const QPoint at = Within(frame.topLeft(), frame.size(), area) + QPoint(margins.left(), margins.top());
         if (at != client.topLeft() || size != client.size()) {
             Place(QRect(at, size));
         }
@@ -407,6 +501,7 @@ private:
     std::optional<QPoint> moved_;
     QTimer settle_;
     static constexpr std::chrono::milliseconds kSettleTime{250};
+    Shrinker shrinker_;
     // The window manager's frame around the dialog, as last seen.
     QMargins margins_;
 };

@@ -404,4 +404,52 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, PrimaryMonitorTest,
                                            MonitorCase{"MetacitySettings", u"metacity"_s, kSettings}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct ScaleCase {
+    const char* name;
+    Dialog dialog;
+    // What scales the program: its environment, or the X resources it reads at start.
+    QProcessEnvironment environment;
+    QString xResources;
+    // Device pixels per designed pixel on the main window.
+    double scale;
+};
+void PrintTo(const ScaleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+QProcessEnvironment ScaleFactor(const QString& factor) {
+    QProcessEnvironment environment;
+    environment.insert(u"QT_SCALE_FACTOR"_s, factor);
+    return environment;
+}
+
+class LargeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// At scale factor 3 the settings dialog is 1401 pixels wide as designed, more than the screen: it is drawn
+// smaller in proportion, so that every control is on the work area and answers.
+TEST_P(LargeScaleTest, everyControlOfTheDialogIsOnTheWorkArea) {
+    const ScaleCase& row = GetParam();
+    Session session(u"openbox"_s, QSize(1280, 800), row.environment, row.xResources);
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(row.dialog, row.scale);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect client = session.Settled(dialog);
+    const QRect frame = e2e::FrameRect(session.server, dialog);
+    const QRect area = e2e::AnnouncedWorkArea(session.server);
+    e2e::MovePointerTo(session.server, QPoint(1279, 799));
+    KeepScreenshot(session.server, QString::fromLatin1(row.name));
+    EXPECT_TRUE(area.contains(frame)) << Text(frame) << " on " << Text(area);
+    // In proportion: the designed shape, to a pixel or two of rounding.
+    EXPECT_NEAR(client.width() * row.dialog.designed.height(), client.height() * row.dialog.designed.width(),
+                2 * row.dialog.designed.width());
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, LargeScaleTest,
+    ::testing::Values(ScaleCase{"ScaleFactor3Settings", kSettings, ScaleFactor(u"3"_s), {}, 3.0},
+                      ScaleCase{"ScaleFactor3About", kAbout, ScaleFactor(u"3"_s), {}, 3.0},
+                      ScaleCase{"Dpi192Settings", kSettings, {}, u"Xft.dpi: 192\n"_s, 2.0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 } // namespace
