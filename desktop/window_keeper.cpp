@@ -4,47 +4,469 @@
 #include "desktop/window_keeper.h"
 
 #include "desktop/platform_kind.h"
+#include "desktop/work_area.h"
 #include "desktop/x11.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QLayout>
+#include <QMargins>
 #include <QMetaObject>
+#include <QPointF>
 #include <QPointer>
 #include <QScreen>
+#include <QSizeF>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
 namespace desktop {
 
 namespace {
 
-// Sets the hints before each mapping and undoes a minimising.
+// The screen a point of the desktop lies on, or the primary one when none holds it.
+QScreen* ScreenOf(QPoint point) {
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+// The part of `screen` that a window may take: the work area on the primary screen, where the panels are.
+QRect AreaOf(const QScreen& screen) {
+    return &screen == QGuiApplication::primaryScreen() ? WorkArea() : screen.availableGeometry();
+}
+
+// Where a frame of `size` at `at` lies when moved into `area` as little as it takes; a frame larger than the
+// area keeps its top left corner in the area, where the caption and the first controls are.
+QPoint Within(QPoint at, QSize size, const QRect& area) {
+    const int x = std::max(area.left(), std::min(at.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(at.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+// Where a point of the desktop lies in the server's pixels, and back: Qt keeps each screen's top left corner
+// unscaled and scales the rest by the screen's device pixel ratio.
+QPoint ToNative(QPoint logical) {
+    const QScreen* screen = ScreenOf(logical);
+    const QPoint corner = screen->geometry().topLeft();
+    return corner + (QPointF(logical - corner) * screen->devicePixelRatio()).toPoint();
+}
+
+QPoint FromNative(QPoint native) {
+    const QScreen* found = QGuiApplication::primaryScreen();
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const QRect scaled(geometry.topLeft(),
+                           (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize());
+        if (scaled.contains(native)) {
+            found = screen;
+            break;
+        }
+    }
+    const QPoint corner = found->geometry().topLeft();
+    return corner + (QPointF(native - corner) / found->devicePixelRatio()).toPoint();
+}
+
+// Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
+// scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
+class Shrinker {
+public:
+    // The factor the dialog is drawn at now.
+    double Factor() const { return factor_; }
+
+    void Apply(QWidget& dialog, double factor) {
+        if (factor == factor_) {
+            return;
+        }
+        if (built_.empty()) {
+            Remember(dialog);
+        }
+        factor_ = factor;
+        for (const Built& widget : built_) {
+            if (widget.widget != nullptr) {
+                Scale(widget, *widget.widget);
+            }
+        }
+    }
+
+private:
+    struct Built {
+        QPointer<QWidget> widget;
+        QRect geometry;
+        QSize minimum;
+        QSize maximum;
+        std::optional<QFont> font;
+        bool laidOut = false;
+    };
+
+    // The dialog and its controls, not the other windows it owns (the colour dialog).
+    void Remember(QWidget& widget) {
+        const QWidget* parent = widget.parentWidget();
+        const bool laidOut = !widget.isWindow() && parent != nullptr && parent->layout() != nullptr &&
+                             parent->layout()->indexOf(&widget) >= 0;
+        built_.push_back(
+            {&widget, widget.geometry(), widget.minimumSize(), widget.maximumSize(),
+             widget.testAttribute(Qt::WA_SetFont) ? std::optional<QFont>(widget.font()) : std::nullopt,
+             laidOut});
+        for (QObject* child : widget.children()) {
+            auto* childWidget = qobject_cast<QWidget*>(child);
+            if (childWidget != nullptr && !childWidget->isWindow()) {
+                Remember(*childWidget);
+            }
+        }
+    }
+
+    int Scaled(int length) const { return std::max(1, static_cast<int>(std::lround(length * factor_))); }
+    // Sizes no one set (none at all, or no limit) stay as they are.
+    QSize Limit(QSize size, int unset) const {
+        return {size.width() == unset ? unset : Scaled(size.width()),
+                size.height() == unset ? unset : Scaled(size.height())};
+    }
+
+    void Scale(const Built& built, QWidget& widget) const {
+        if (built.font) {
+            QFont font = *built.font;
+            if (font.pixelSize() > 0) {
+                font.setPixelSize(Scaled(font.pixelSize()));
+            } else {
+                font.setPointSizeF(font.pointSizeF() * factor_);
+            }
+            widget.setFont(font);
+        }
+        widget.setMinimumSize(Limit(built.minimum, 0));
+        widget.setMaximumSize(Limit(built.maximum, QWIDGETSIZE_MAX));
+        if (widget.isWindow()) {
+            widget.resize(Scaled(built.geometry.width()), Scaled(built.geometry.height()));
+        } else if (!built.laidOut) {
+            widget.setGeometry(Scaled(built.geometry.x()), Scaled(built.geometry.y()),
+                               Scaled(built.geometry.width()), Scaled(built.geometry.height()));
+        }
+    }
+
+    std::vector<Built> built_;
+    double factor_ = 1.0;
+};
+
+// Sets the hints before each mapping and undoes a minimising. A dialog also keeps its place between
+// showings, its size, and the screen its owner is on.
 class WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
+        setObjectName(kName);
         window->installEventFilter(this);
+        settle_.setSingleShot(true);
+        settle_.setInterval(kSettleTime);
+        connect(&settle_, &QTimer::timeout, this, [this] { Settled(); });
+        verify_.setSingleShot(true);
+        verify_.setInterval(kVerifyTime);
+        connect(&verify_, &QTimer::timeout, this, [this] { Verify(); });
+        if (kind != WindowKind::Fixed) {
+            // Screens that come, go or change roles while the dialog is open: its owner may be elsewhere now,
+            // or about to be.
+            const auto follow = [this] {
+                if (window_ != nullptr && window_->isVisible()) {
+                    Later([this] { FollowOwner(); });
+                }
+            };
+            connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
+            connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
+            connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
+        }
     }
 
+    // How PlaceOverOwner finds the keeper of a dialog.
+    static constexpr QLatin1StringView kName{"kl_window_keeper"};
+
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == owner_ && watched != window_) {
+            if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->isVisible()) {
+                Later([this] { FollowOwner(); });
+            }
+            return false;
+        }
         if (watched != window_) {
             return false;
         }
-        if (event->type() == QEvent::Show) {
-            // The native window exists by now and is not yet mapped, so the window manager reads the hints
-            // when it takes the window on.
-            if (CurrentPlatform() == PlatformKind::X11) {
-                x11::SetMotifHints(window_, kind_);
+        switch (event->type()) {
+        case QEvent::Show:
+            Showing();
+            break;
+        case QEvent::Hide:
+            Hidden();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (IsDialog() && window_->isVisible()) {
+                Later([this] { Moved(); });
             }
-        } else if (event->type() == QEvent::WindowStateChange && window_->isMinimized()) {
-            // Some window managers offer minimising whatever the hints say; a window of this program that
-            // goes is brought back, so that the screen never ends up empty with nothing to bring it back by.
-            QMetaObject::invokeMethod(
-                this, [this] { BringBack(); }, Qt::QueuedConnection);
+            break;
+        case QEvent::WindowStateChange:
+            if (IsDialog() && !Normal()) {
+                settle_.stop();
+                moved_.reset();
+            }
+            if (window_->isMinimized()) {
+                // Some window managers offer minimising whatever the hints say; a window of this program that
+                // goes is brought back, so that the screen never ends up empty with nothing to bring it back
+                // by.
+                Later([this] { BringBack(); });
+            } else if (IsDialog() &&
+                       (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+                Later([this] { PutBack(); });
+            }
+            break;
+        default:
+            break;
         }
         return false;
     }
 
+    // Before a showing: the dialog opens on the screen `owner` lies on, at its place relative to that
+    // screen's top left corner.
+    void PlaceOver(const QWidget& owner) {
+        QScreen* target = ScreenOf(owner.geometry().center());
+        const QRect client = place_ ? QRect(*place_, window_->size()) : window_->geometry();
+        QScreen* current = QGuiApplication::screenAt(client.center());
+        if (current == nullptr || current == target) {
+            return;
+        }
+        const QPoint shift = target->geometry().topLeft() - current->geometry().topLeft();
+        if (place_) {
+            *place_ += shift;
+        } else {
+            window_->move(window_->pos() + shift);
+        }
+    }
+
 private:
+    bool IsDialog() const { return kind_ != WindowKind::Fixed; }
+
+    template <typename Function>
+    void Later(Function function) {
+        // After Qt and the other filters have seen the event, and outside their handling of it.
+        QMetaObject::invokeMethod(this, function, Qt::QueuedConnection);
+    }
+
+    void Showing() {
+        // The native window exists by now and is not yet mapped, so the window manager reads the hints when
+        // it takes the window on.
+        if (CurrentPlatform() == PlatformKind::X11) {
+            x11::SetMotifHints(window_, kind_);
+            x11::KeepOnEveryWorkspace(window_);
+        }
+        // A compositor places every window itself.
+        if (!IsDialog() || CurrentPlatform() == PlatformKind::Wayland) {
+            return;
+        }
+        if (owner_ == nullptr && window_->parentWidget() != nullptr) {
+            owner_ = window_->parentWidget()->window();
+            owner_->installEventFilter(this);
+        }
+        if (place_) {
+            window_->setGeometry(QRect(*place_, window_->size()));
+        }
+        screenOrigin_ = ScreenOf(window_->geometry().center())->geometry().topLeft();
+        FitIntoArea();
+        // Once the window is mapped, the place is asked for once more, in terms no window manager misreads
+        // (IceWM takes the frame's place that Qt asks for for the client's), so that the dialog does not
+        // creep from showing to showing.
+        Later([this] {
+            if (window_ != nullptr && window_->isVisible() && place_) {
+                AskForPlace(QRect(*place_, window_->size()));
+            }
+        });
+    }
+
+    void AskForPlace(const QRect& client) {
+        if (CurrentPlatform() == PlatformKind::X11) {
+            const QSize size = (QSizeF(client.size()) * window_->devicePixelRatio()).toSize();
+            x11::MoveClientTo(window_, QRect(ToNative(client.topLeft()), size));
+        }
+    }
+
+    // Asks for the dialog's client area at `client`.
+    void Place(const QRect& client) {
+        place_ = client.topLeft();
+        screenOrigin_ = ScreenOf(client.center())->geometry().topLeft();
+        window_->setGeometry(client);
+        if (window_->isVisible()) {
+            // For a moment, a move elsewhere is the window manager's doing, not the user's.
+            placed_.start();
+            retries_ = kRetries;
+            verify_.start();
+            AskForPlace(client);
+        }
+    }
+
+    void Hidden() {
+        if (!IsDialog()) {
+            return;
+        }
+        if (settle_.isActive()) {
+            settle_.stop();
+            Settled();
+        }
+        // On X11 the moves have told where the dialog was; there the window manager may already be taking
+        // its frame away, and Qt's own idea may be stale.
+        if (Normal() && (CurrentPlatform() != PlatformKind::X11 || place_ == std::nullopt)) {
+            place_ = window_->geometry().topLeft();
+        }
+    }
+
+    // The window's state and size are its own: no maximised or full-screen state, and a fixed dialog at its
+    // fixed size.
+    bool Normal() const {
+        const bool sizeKept = kind_ != WindowKind::Dialog || window_->size() == window_->minimumSize();
+        return sizeKept && !(window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    }
+
+    // Where the dialog is now is where the next showing finds it, once it has stayed there a moment in its
+    // own size and state: a window manager that makes it full screen or maximises it moves it first and
+    // says so a moment later.
+    void Moved() {
+        if (window_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        if (!Normal()) {
+            settle_.stop();
+            PutBack();
+            return;
+        }
+        margins_ = FrameMargins();
+        const std::optional<QPoint> real =
+            CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
+        moved_ = real ? FromNative(*real) : window_->geometry().topLeft();
+        settle_.start();
+    }
+
+    void Settled() {
+        if (window_ != nullptr && moved_ && place_ && *moved_ != *place_ && Placing()) {
+            // Not where the program put it a moment ago, so not the user's doing: the window manager misread
+            // the place, or moved the dialog on its own after a change of screens (IceWM does both).
+            moved_.reset();
+            verify_.start();
+            return;
+        }
+        if (window_ != nullptr && moved_ && Normal()) {
+            if (place_ == moved_) {
+                placed_.invalidate();
+            }
+            place_ = moved_;
+            screenOrigin_ = ScreenOf(QRect(*moved_, window_->size()).center())->geometry().topLeft();
+        }
+        moved_.reset();
+    }
+
+    // Puts a dialog that a window manager maximised, made full screen or resized back to its size and place.
+    void PutBack() {
+        if (window_ == nullptr || !window_->isVisible() || Normal()) {
+            return;
+        }
+        if (CurrentPlatform() == PlatformKind::X11) {
+            x11::ClearSizeStates(window_);
+        }
+        window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        const QSize size = kind_ == WindowKind::Dialog ? window_->minimumSize() : window_->size();
+        Place(QRect(place_.value_or(window_->geometry().topLeft()), size));
+    }
+
+    void FollowOwner() {
+        if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        QScreen* target = ScreenOf(owner_->geometry().center());
+        // A screen that has gone leaves the dialog on none: it was on the one it last opened or settled on.
+        const QRect client = Client();
+        const QScreen* current = QGuiApplication::screenAt(client.center());
+        const QPoint from = current != nullptr ? current->geometry().topLeft() : screenOrigin_;
+        const QPoint shift = target->geometry().topLeft() - from;
+        if (current != target && !shift.isNull()) {
+            Place(client.translated(shift));
+        }
+        FitIntoArea();
+    }
+
+    // Keeps every control of the dialog on the screen: its frame within the area of its screen, and a dialog
+    // that may be resized no larger than that area.
+    void FitIntoArea() {
+        const QRect client = Client();
+        QScreen* screen = ScreenOf(client.center());
+        const QRect area = AreaOf(*screen);
+        if (area.isEmpty()) {
+            return;
+        }
+        // Before the first showing the frame is not known yet: a caption and thin edges, as most draw.
+        const QMargins margins = margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_;
+        const QSize room = area.size().shrunkBy(margins);
+        if (kind_ == WindowKind::Dialog && !room.isEmpty()) {
+            // The size it was built at, and the factor that makes it fit (1 where it does).
+            const double factor = shrinker_.Factor();
+            const QSizeF built = QSizeF(window_->size()) / factor;
+            const double fit = std::min({1.0, room.width() / built.width(), room.height() / built.height()});
+            if (std::abs(fit - factor) > 0.001) {
+                shrinker_.Apply(*window_, fit);
+            }
+        }
+        QSize size = window_->size();
+        if (kind_ == WindowKind::ResizableDialog && !room.isEmpty()) {
+            size = size.boundedTo(room).expandedTo(window_->minimumSize());
+        }
+        const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
+        const QPoint at = Within(frame.topLeft(), frame.size(), area) + QPoint(margins.left(), margins.top());
+        if (at != client.topLeft() || size != client.size()) {
+            Place(QRect(at, size));
+        }
+    }
+
+    bool Placing() const { return placed_.isValid() && placed_.elapsed() < kOwnPlacement.count(); }
+
+    // Checks a moment after the program placed the dialog that the server has it there, and asks again if
+    // not: some window managers ignore a request while they rearrange their screens.
+    void Verify() {
+        if (window_ == nullptr || !window_->isVisible() || !place_ || !Normal()) {
+            return;
+        }
+        const std::optional<QPoint> real = x11::ClientPosition(window_);
+        if (real && *real == ToNative(*place_)) {
+            // There: whatever moves it from now on is the user's doing.
+            placed_.invalidate();
+            return;
+        }
+        if (!real || retries_ <= 0) {
+            return;
+        }
+        --retries_;
+        verify_.start();
+        AskForPlace(QRect(*place_, window_->size()));
+    }
+
+    // Where the dialog's client area is: where it was last placed or left, which the server has said, rather
+    // than Qt's idea, which goes stale under window managers that move a frame without telling the client.
+    QRect Client() const {
+        if (place_) {
+            return {*place_, window_->size()};
+        }
+        const std::optional<QPoint> real = CurrentPlatform() == PlatformKind::X11 && window_->isVisible()
+                                               ? x11::ClientPosition(window_)
+                                               : std::nullopt;
+        return {real ? FromNative(*real) : window_->geometry().topLeft(), window_->size()};
+    }
+
+    QMargins FrameMargins() const {
+        const QRect frame = window_->frameGeometry();
+        const QRect client = window_->geometry();
+        return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                frame.bottom() - client.bottom()};
+    }
+
     void BringBack() {
         if (window_ == nullptr || !window_->isVisible() || !window_->isMinimized()) {
             return;
@@ -60,6 +482,28 @@ private:
 
     QPointer<QWidget> window_;
     WindowKind kind_;
+    // The window the dialog opens over, whose screen it follows.
+    QPointer<QWidget> owner_;
+    // Where the dialog's client area was left, in the desktop's coordinates; none before the first showing,
+    // which opens where the dialog was built to.
+    std::optional<QPoint> place_;
+    // When the program last placed the dialog, and how often it asks for the place again when the window
+    // manager puts it elsewhere right after.
+    QElapsedTimer placed_;
+    int retries_ = 0;
+    QTimer verify_;
+    static constexpr int kRetries = 3;
+    static constexpr std::chrono::milliseconds kVerifyTime{300};
+    static constexpr std::chrono::milliseconds kOwnPlacement{1500};
+    // The top left corner of the screen the dialog was last placed or left on.
+    QPoint screenOrigin_;
+    // Where the last move took the dialog, until it has stayed there a moment.
+    std::optional<QPoint> moved_;
+    QTimer settle_;
+    static constexpr std::chrono::milliseconds kSettleTime{250};
+    Shrinker shrinker_;
+    // The window manager's frame around the dialog, as last seen.
+    QMargins margins_;
 };
 
 } // namespace
@@ -72,13 +516,12 @@ void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {
     if (owner == nullptr) {
         return;
     }
-    QScreen* target = QGuiApplication::screenAt(owner->geometry().center());
-    QScreen* current = QGuiApplication::screenAt(dialog->frameGeometry().center());
-    if (target == nullptr || current == target) {
-        return;
+    // Only KeepWindow makes a child of this name.
+    auto* keeper = static_cast<WindowKeeper*>(
+        dialog->findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (keeper != nullptr && CurrentPlatform() != PlatformKind::Wayland) {
+        keeper->PlaceOver(*owner);
     }
-    const QPoint origin = current != nullptr ? current->geometry().topLeft() : QPoint();
-    dialog->move(dialog->pos() - origin + target->geometry().topLeft());
 }
 
 } // namespace desktop

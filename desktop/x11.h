@@ -39,3 +39,23 @@ QRect NativeGeometry(const QScreen& screen);
 void SetMotifHints(QWidget* window, WindowKind kind);
 
 } // namespace desktop::x11
+
+// The program's windows and the window manager's workspaces and size states.
+namespace desktop::x11 {
+
+// Puts `window` on every workspace, before it is mapped and whenever the window manager or the user moves it
+// to one of them: the program's windows stay together on whichever workspace the user looks at.
+void KeepOnEveryWorkspace(QWidget* window);
+
+// Asks the window manager to take back whatever maximised or full-screen state it gave `window`.
+void ClearSizeStates(QWidget* window);
+
+// Where the client area of `window` lies in the server's pixels, as the server itself says; none when it
+// cannot tell. Qt's own idea goes stale where a window manager moves a frame without telling the client.
+std::optional<QPoint> ClientPosition(QWidget* window);
+
+// Asks the window manager to put the client area of `window` at `client`, in the server's pixels, whatever
+// frame it draws around it.
+void MoveClientTo(QWidget* window, const QRect& client);
+
+} // namespace desktop::x11

@@ -468,3 +468,87 @@ QImage GrabStillScreen(const XServer& server, App& app) {
 }
 
 } // namespace e2e
+
+// Window managers besides openbox, and their workspaces.
+namespace e2e {
+
+using namespace Qt::StringLiterals;
+
+WindowManager::WindowManager(const XServer& server, const QString& name) {
+    QStringList command{name};
+    if (name == u"xfwm4"_s) {
+        command << u"--compositor=off"_s;
+    }
+    // KDE's, GNOME's and Xfce's window managers look for their settings on a session bus.
+    if (name == u"kwin_x11"_s || name == u"metacity"_s || name == u"xfwm4"_s) {
+        command = QStringList{u"dbus-run-session"_s, u"--"_s} + command;
+    }
+    if (name == u"fluxbox"_s) {
+        // No wallpaper: fluxbox's helper for it pops up a message box when it finds no program to show one.
+        const QDir home(server.environment().value(u"HOME"_s));
+        QFile overlay(home.filePath(u".fluxbox/overlay"_s));
+        if (!home.mkpath(u".fluxbox"_s) || !overlay.open(QIODevice::WriteOnly) ||
+            overlay.write("background: none\n") < 0) {
+            error_ = u"no fluxbox overlay"_s;
+            return;
+        }
+    }
+    process_.setProcessEnvironment(server.environment());
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(command.first(), command.mid(1));
+    if (!process_.waitForStarted(10000)) {
+        error_ = name + u" did not start: "_s + process_.errorString();
+        return;
+    }
+    const bool announced = WaitFor(
+        [&] {
+            const RunResult probe = Run(server, {u"xprop"_s, u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+            return probe.exitCode == 0 && probe.out.contains(u"window id"_s);
+        },
+        30s);
+    if (!announced) {
+        error_ = name + u" did not take over the display: "_s + QString::fromLocal8Bit(process_.readAll());
+    }
+}
+
+WindowManager::~WindowManager() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+}
+
+namespace {
+
+// The first 32-bit value of a property, as xprop prints it, or -1.
+qint64 FirstCardinal(const XServer& server, const QStringList& where, const QString& property) {
+    const RunResult result = Run(server, QStringList{u"xprop"_s} + where + QStringList{property});
+    const QRegularExpressionMatch match = QRegularExpression(u"= (\\d+)"_s).match(result.out);
+    return result.exitCode == 0 && match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace
+
+qint64 DesktopOf(const XServer& server, const QString& id) {
+    return FirstCardinal(server, {u"-id"_s, id}, u"_NET_WM_DESKTOP"_s);
+}
+
+qint64 CurrentDesktop(const XServer& server) {
+    return FirstCardinal(server, {u"-root"_s}, u"_NET_CURRENT_DESKTOP"_s);
+}
+
+QRect FrameRect(const XServer& server, const QString& id) {
+    const QString extents = Run(server, {u"xprop"_s, u"-id"_s, id, u"_NET_FRAME_EXTENTS"_s}).out;
+    const QStringList numbers = extents.section(u'=', 1).split(u',');
+    const QRect client = ClientRect(server, id);
+    if (numbers.size() != 4 || client.isEmpty()) {
+        return client;
+    }
+    return client.marginsAdded(QMargins(numbers[0].trimmed().toInt(), numbers[2].trimmed().toInt(),
+                                        numbers[1].trimmed().toInt(), numbers[3].trimmed().toInt()));
+}
+
+} // namespace e2e

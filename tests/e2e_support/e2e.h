@@ -181,3 +181,33 @@ private:
 QImage GrabStillScreen(const XServer& server, App& app);
 
 } // namespace e2e
+
+// Window managers besides openbox, and their workspaces.
+namespace e2e {
+
+// A window manager started on a server that runs none of its own: "icewm", "fluxbox", "metacity", "xfwm4" or
+// "kwin_x11". Those that want a session bus get a private one. Stopped on destruction.
+class WindowManager {
+public:
+    WindowManager(const XServer& server, const QString& name);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    // False when it did not take over the display in time; error() says why.
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+
+private:
+    QProcess process_;
+    QString error_;
+};
+
+// The workspace the window `id` is on (_NET_WM_DESKTOP; 0xFFFFFFFF for every one), or -1 when it has none.
+qint64 DesktopOf(const XServer& server, const QString& id);
+// The workspace the user looks at (_NET_CURRENT_DESKTOP), or -1.
+qint64 CurrentDesktop(const XServer& server);
+// Where the window manager's frame around the window `id` lies: its client area and _NET_FRAME_EXTENTS.
+QRect FrameRect(const XServer& server, const QString& id);
+
+} // namespace e2e

@@ -1,0 +1,455 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The real program's dialogs under the X11 window managers people run: each showing finds a dialog where the
+// previous one left it, a size the window manager forces on a fixed dialog is put back, the program's windows
+// stay together on the workspace the user looks at, a dialog follows its window to another monitor, and at
+// large scales every control of a dialog is on the work area.
+
+#include "tests/e2e_support/e2e.h"
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include <QDir>
+#include <QImage>
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <gtest/gtest.h>
+
+// Rectangles in failure messages as left,top widthxheight.
+void PrintTo(const QRect& r, std::ostream* out) {
+    *out << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+const QString kMainTitle = u"Клетник"_s;
+
+std::string Text(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).toStdString();
+}
+
+// A point of a window's client area given in designed pixels, for a window that is `scale` times its design.
+QPoint At(const QRect& client, QPoint designed, double scale = 1.0) {
+    return client.topLeft() + QPoint(qRound(designed.x() * scale), qRound(designed.y() * scale));
+}
+
+// Keeps the screen as a PNG in the folder that KL_E2E_SHOTS names, for a person to look at; nothing without
+// it.
+void KeepScreenshot(const e2e::XServer& server, const QString& name) {
+    const QString folder = qEnvironmentVariable("KL_E2E_SHOTS");
+    if (!folder.isEmpty()) {
+        e2e::GrabScreen(server).save(QDir(folder).filePath(name + u".png"_s));
+    }
+}
+
+// A dialog: its title, the toolbar button that opens it and the button that closes it, in designed pixels of
+// the main window's and the dialog's client areas.
+struct Dialog {
+    QString title;
+    QPoint opener;
+    QPoint closer;
+    // The dialog's designed client size, to find its buttons at any scale.
+    QSize designed;
+};
+const Dialog kSettings{u"Настройки"_s, QPoint(89 + 44, 18), QPoint(352 + 52, 216 + 8 + 12), QSize(467, 261)};
+const Dialog kAbout{u"О программе"_s, QPoint(186 + 44, 18), QPoint(16 + 108, 73 + 8 + 12), QSize(251, 114)};
+
+// The program on a private X server under the window manager `wm` ("openbox" or one that e2e::WindowManager
+// starts), with `xResources` loaded before it starts and `extra` in its environment.
+struct Session {
+    Session(const QString& wm, QSize size, const QProcessEnvironment& extra = {},
+            const QString& xResources = {})
+        : server(size, wm == u"openbox"_s) {
+        if (!server.ok()) {
+            problem = server.error();
+            return;
+        }
+        if (wm != u"openbox"_s) {
+            manager = std::make_unique<e2e::WindowManager>(server, wm);
+            if (!manager->ok()) {
+                problem = manager->error();
+                return;
+            }
+        }
+        if (!xResources.isEmpty()) {
+            QTemporaryFile file;
+            if (!file.open() || file.write(xResources.toUtf8()) < 0 || !file.flush() ||
+                e2e::Run(server, {u"xrdb"_s, u"-merge"_s, file.fileName()}).exitCode != 0) {
+                problem = u"xrdb failed"_s;
+                return;
+            }
+        }
+        app = std::make_unique<e2e::App>(server, QStringLiteral(KL_APP_PATH), extra);
+        window = app->waitForWindow(kMainTitle, 30s);
+        if (window.isEmpty()) {
+            problem = u"no main window"_s;
+        }
+    }
+
+    // The main window's client area once it is mapped and has settled.
+    QRect MainWindow() const {
+        QRect where;
+        e2e::WaitFor([&] {
+            const QRect now = e2e::ClientRect(server, window);
+            const bool settled = now == where && !now.isEmpty() && e2e::WindowViewable(server, window);
+            where = now;
+            return settled;
+        });
+        return where;
+    }
+
+    // Opens `dialog` from the main window drawn `scale` times its design; returns its window id.
+    QString Open(const Dialog& dialog, double scale = 1.0) {
+        e2e::LeftClick(server, At(MainWindow(), dialog.opener, scale));
+        return app->waitForWindow(dialog.title, 20s);
+    }
+
+    // The dialog's client area once the window manager has placed it and the dialog has answered.
+    QRect Settled(const QString& id) const {
+        QRect where;
+        e2e::WaitFor([&] {
+            e2e::WindowManagerRoundTrip(server);
+            const QRect now = e2e::ClientRect(server, id);
+            const bool settled = now == where && e2e::WindowViewable(server, id);
+            where = now;
+            return settled;
+        });
+        return where;
+    }
+
+    // Closes `dialog` by its own button and waits until it has gone.
+    bool Close(const Dialog& dialog, const QString& id) {
+        const QRect client = e2e::ClientRect(server, id);
+        const double scale = static_cast<double>(client.width()) / dialog.designed.width();
+        e2e::LeftClick(server, At(client, dialog.closer, scale));
+        e2e::MovePointerTo(server, QPoint(server.size().width() - 1, server.size().height() / 2));
+        const bool closed = e2e::WaitFor([&] { return !e2e::WindowViewable(server, id); }, 10s);
+        if (!closed) {
+            KeepScreenshot(server, dialog.title + u" not closed"_s);
+        }
+        return closed;
+    }
+
+    e2e::XServer server;
+    std::unique_ptr<e2e::WindowManager> manager;
+    std::unique_ptr<e2e::App> app;
+    QString window;
+    QString problem;
+};
+
+struct PlaceCase {
+    const char* name;
+    QString wm;
+    Dialog dialog;
+    // The key held to drag a window by any point of it.
+    QString dragKey = u"alt"_s;
+};
+void PrintTo(const PlaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DialogPlaceTest : public ::testing::TestWithParam<PlaceCase> {};
+
+// IceWM took the frame's place for the client's and moved a dialog 19 pixels down at every showing.
+TEST_P(DialogPlaceTest, laterShowingsFindTheDialogWhereThePreviousOneLeftIt) {
+    const PlaceCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    constexpr int kShowings = 6;
+    QRect first;
+    for (int showing = 1; showing <= kShowings; ++showing) {
+        const QString id = session.Open(row.dialog);
+        ASSERT_FALSE(id.isEmpty()) << "showing " << showing;
+        const QRect where = session.Settled(id);
+        if (showing == 1) {
+            first = where;
+        }
+        EXPECT_EQ(where, first) << "showing " << showing << ": " << Text(where);
+        ASSERT_TRUE(session.Close(row.dialog, id)) << "showing " << showing;
+    }
+
+    // The user drags it with the window manager's key held (a press on the caption
+    // could be taken for the second half of a double click, which rolls the dialog up under fluxbox); the
+    // next showing finds it there.
+    QString id = session.Open(row.dialog);
+    ASSERT_FALSE(id.isEmpty());
+    const QPoint grip = session.Settled(id).center();
+    const QPoint dragBy(-90, 140);
+    e2e::MovePointerTo(session.server, grip);
+    e2e::Xdotool(session.server, {u"keydown"_s, row.dragKey, u"mousedown"_s, u"1"_s});
+    for (int step = 1; step <= 10; ++step) {
+        e2e::MovePointerTo(session.server, grip + dragBy * step / 10);
+    }
+    e2e::Xdotool(session.server, {u"mouseup"_s, u"1"_s, u"keyup"_s, row.dragKey});
+    // Window managers follow a pointer with a threshold and some lag: where the drag ended is where it is.
+    const QRect moved = session.Settled(id);
+    ASSERT_NE(moved.topLeft(), first.topLeft()) << "the drag moved nothing";
+    ASSERT_TRUE(session.Close(row.dialog, id));
+    for (int showing = 1; showing <= 2; ++showing) {
+        id = session.Open(row.dialog);
+        ASSERT_FALSE(id.isEmpty());
+        const QRect where = session.Settled(id);
+        EXPECT_EQ(where, moved) << "showing " << showing << " after the drag: " << Text(where);
+        ASSERT_TRUE(session.Close(row.dialog, id));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, DialogPlaceTest,
+                         ::testing::Values(PlaceCase{"IceWmAbout", u"icewm"_s, kAbout},
+                                           PlaceCase{"IceWmSettings", u"icewm"_s, kSettings},
+                                           PlaceCase{"FluxboxAbout", u"fluxbox"_s, kAbout},
+                                           PlaceCase{"MetacitySettings", u"metacity"_s, kSettings,
+                                                     u"super"_s},
+                                           PlaceCase{"OpenboxAbout", u"openbox"_s, kAbout}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Whether the window `id` is mapped and on the workspace the user looks at (or on every one).
+bool OnCurrentWorkspace(const e2e::XServer& server, const QString& id) {
+    const qint64 desktop = e2e::DesktopOf(server, id);
+    return e2e::WindowViewable(server, id) &&
+           (desktop == 0xFFFFFFFF || (desktop >= 0 && desktop == e2e::CurrentDesktop(server)));
+}
+
+struct WorkspaceCase {
+    const char* name;
+    QString wm;
+    // The command, with "%m" for the main window's id and "%d" for the dialog's.
+    QStringList command;
+};
+void PrintTo(const WorkspaceCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class WorkspaceTest : public ::testing::TestWithParam<WorkspaceCase> {};
+
+TEST_P(WorkspaceTest, theWindowsStayTogetherOnTheWorkspaceTheUserLooksAt) {
+    const WorkspaceCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    // Four workspaces, whatever the window manager starts with.
+    e2e::Run(session.server, {u"wmctrl"_s, u"-n"_s, u"4"_s});
+    ASSERT_TRUE(
+        e2e::WaitFor([&] { return e2e::Xdotool(session.server, {u"get_num_desktops"_s}) == u"4"_s; }));
+    const QString dialog = session.Open(kAbout);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+
+    QStringList command = row.command;
+    command.replaceInStrings(u"%m"_s, session.window).replaceInStrings(u"%d"_s, dialog);
+    const e2e::RunResult moved = e2e::Run(session.server, command);
+    ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return OnCurrentWorkspace(session.server, session.window) &&
+               OnCurrentWorkspace(session.server, dialog);
+    })) << "main window on "
+        << e2e::DesktopOf(session.server, session.window) << ", dialog on "
+        << e2e::DesktopOf(session.server, dialog) << ", the user looks at "
+        << e2e::CurrentDesktop(session.server);
+    // The dialog is where it was and answers its button.
+    EXPECT_EQ(session.Settled(dialog), before);
+    EXPECT_TRUE(session.Close(kAbout, dialog));
+}
+
+const QStringList kMoveMainWindow{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%m"_s, u"-t"_s, u"1"_s};
+const QStringList kMoveDialog{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%d"_s, u"-t"_s, u"1"_s};
+const QStringList kSwitchWorkspace{u"wmctrl"_s, u"-s"_s, u"2"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, WorkspaceTest,
+    ::testing::Values(WorkspaceCase{"MetacityMoveMainWindow", u"metacity"_s, kMoveMainWindow},
+                      WorkspaceCase{"MetacitySwitch", u"metacity"_s, kSwitchWorkspace},
+                      WorkspaceCase{"IceWmMoveDialog", u"icewm"_s, kMoveDialog},
+                      WorkspaceCase{"IceWmMoveMainWindow", u"icewm"_s, kMoveMainWindow},
+                      WorkspaceCase{"IceWmSwitch", u"icewm"_s, kSwitchWorkspace},
+                      WorkspaceCase{"FluxboxMoveDialog", u"fluxbox"_s, kMoveDialog},
+                      WorkspaceCase{"Xfwm4MoveMainWindow", u"xfwm4"_s, kMoveMainWindow},
+                      WorkspaceCase{"KWinMoveMainWindow", u"kwin_x11"_s, kMoveMainWindow},
+                      WorkspaceCase{"KWinMoveDialog", u"kwin_x11"_s, kMoveDialog}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Whether the window `id` has the keyboard; false while no window has it, which xdotool reports as an error.
+bool IsActive(const e2e::XServer& server, const QString& id) {
+    try {
+        return e2e::ActiveWindow(server) == id;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
+struct SizeCase {
+    const char* name;
+    QString wm;
+    Dialog dialog;
+    // Keys pressed over the dialog, or a command with "%d" for the dialog's id.
+    QStringList keys;
+    QStringList command;
+};
+void PrintTo(const SizeCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class FixedSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(FixedSizeTest, aSizeTheWindowManagerForcesOnADialogIsPutBack) {
+    const SizeCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+    // A click on the dialog's edge, where no control is, makes sure it has the keyboard.
+    e2e::LeftClick(session.server, before.topLeft() + QPoint(2, 2));
+    ASSERT_TRUE(e2e::WaitFor([&] { return IsActive(session.server, dialog); }));
+
+    if (!row.keys.isEmpty()) {
+        e2e::PressKeys(session.server, row.keys);
+    } else {
+        QStringList command = row.command;
+        command.replaceInStrings(u"%d"_s, dialog);
+        const e2e::RunResult done = e2e::Run(session.server, command);
+        ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
+    }
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+
+    QString states;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        states = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
+        return e2e::ClientRect(session.server, dialog) == before && !states.contains(u"FULLSCREEN"_s) &&
+               !states.contains(u"MAXIMIZED"_s);
+    })) << Text(e2e::ClientRect(session.server, dialog))
+        << " " << states.toStdString();
+    EXPECT_EQ(session.Settled(dialog), before);
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+const QStringList kMaximiseRequest{u"wmctrl"_s, u"-i"_s, u"-r"_s,
+                                   u"%d"_s,     u"-b"_s, u"add,maximized_vert,maximized_horz"_s};
+const QStringList kFullScreenRequest{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%d"_s, u"-b"_s, u"add,fullscreen"_s};
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, FixedSizeTest,
+    ::testing::Values(SizeCase{"IceWmAltF11About", u"icewm"_s, kAbout, {u"alt+F11"_s}, {}},
+                      SizeCase{"IceWmAltF11Settings", u"icewm"_s, kSettings, {u"alt+F11"_s}, {}},
+                      SizeCase{"IceWmAltF10Settings", u"icewm"_s, kSettings, {u"alt+F10"_s}, {}},
+                      SizeCase{"FluxboxAltF10About", u"fluxbox"_s, kAbout, {u"alt+F10"_s}, {}},
+                      SizeCase{"FluxboxAltF11About", u"fluxbox"_s, kAbout, {u"alt+F11"_s}, {}},
+                      SizeCase{"OpenboxMaximiseRequest", u"openbox"_s, kSettings, {}, kMaximiseRequest},
+                      SizeCase{"MetacityFullScreenRequest", u"metacity"_s, kAbout, {}, kFullScreenRequest}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct MonitorCase {
+    const char* name;
+    QString wm;
+    Dialog dialog;
+};
+void PrintTo(const MonitorCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class PrimaryMonitorTest : public ::testing::TestWithParam<MonitorCase> {};
+
+TEST_P(PrimaryMonitorTest, anOpenDialogFollowsItsWindowToTheNewPrimaryMonitor) {
+    const MonitorCase& row = GetParam();
+    Session session(row.wm, QSize(2048, 768));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const auto xrandr = [&](const QStringList& arguments) {
+        return e2e::Run(session.server, QStringList{u"xrandr"_s} + arguments).exitCode;
+    };
+    const QRect left(0, 0, 1024, 768);
+    const QRect right(1024, 0, 1024, 768);
+    // One wide screen split into two monitors side by side, the right one primary ("*").
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"left"_s, u"1024/270x768/203+0+0"_s, u"none"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"*right"_s, u"1024/270x768/203+1024+0"_s, u"none"_s}), 0);
+    ASSERT_TRUE(e2e::WaitFor([&] { return right.contains(session.MainWindow()); }))
+        << Text(session.MainWindow());
+    const QString dialog = session.Open(row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+    ASSERT_TRUE(right.contains(e2e::FrameRect(session.server, dialog))) << Text(before);
+
+    // The left one becomes the primary monitor while the dialog is open.
+    ASSERT_EQ(xrandr({u"--delmonitor"_s, u"left"_s}), 0);
+    ASSERT_EQ(xrandr({u"--delmonitor"_s, u"right"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"*left"_s, u"1024/270x768/203+0+0"_s, u"none"_s}), 0);
+    ASSERT_EQ(xrandr({u"--setmonitor"_s, u"right"_s, u"1024/270x768/203+1024+0"_s, u"none"_s}), 0);
+    EXPECT_TRUE(e2e::WaitFor([&] { return left.contains(session.MainWindow()); }))
+        << Text(session.MainWindow());
+    // At its place relative to the monitor, as it opens there.
+    const QRect followed = before.translated(left.topLeft() - right.topLeft());
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ClientRect(session.server, dialog) == followed; }))
+        << Text(e2e::ClientRect(session.server, dialog)) << " instead of " << Text(followed);
+    EXPECT_TRUE(left.contains(e2e::FrameRect(session.server, dialog)));
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, PrimaryMonitorTest,
+                         ::testing::Values(MonitorCase{"OpenboxAbout", u"openbox"_s, kAbout},
+                                           MonitorCase{"OpenboxSettings", u"openbox"_s, kSettings},
+                                           MonitorCase{"IceWmAbout", u"icewm"_s, kAbout},
+                                           MonitorCase{"MetacitySettings", u"metacity"_s, kSettings}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct ScaleCase {
+    const char* name;
+    Dialog dialog;
+    // What scales the program: its environment, or the X resources it reads at start.
+    QProcessEnvironment environment;
+    QString xResources;
+    // Device pixels per designed pixel on the main window.
+    double scale;
+};
+void PrintTo(const ScaleCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+QProcessEnvironment ScaleFactor(const QString& factor) {
+    QProcessEnvironment environment;
+    environment.insert(u"QT_SCALE_FACTOR"_s, factor);
+    return environment;
+}
+
+class LargeScaleTest : public ::testing::TestWithParam<ScaleCase> {};
+
+// At scale factor 3 the settings dialog is 1401 pixels wide as designed, more than the screen: it is drawn
+// smaller in proportion, so that every control is on the work area and answers.
+TEST_P(LargeScaleTest, everyControlOfTheDialogIsOnTheWorkArea) {
+    const ScaleCase& row = GetParam();
+    Session session(u"openbox"_s, QSize(1280, 800), row.environment, row.xResources);
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(row.dialog, row.scale);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect client = session.Settled(dialog);
+    const QRect frame = e2e::FrameRect(session.server, dialog);
+    const QRect area = e2e::AnnouncedWorkArea(session.server);
+    e2e::MovePointerTo(session.server, QPoint(1279, 799));
+    KeepScreenshot(session.server, QString::fromLatin1(row.name));
+    EXPECT_TRUE(area.contains(frame)) << Text(frame) << " on " << Text(area);
+    // In proportion: the designed shape, to a pixel or two of rounding.
+    EXPECT_NEAR(client.width() * row.dialog.designed.height(), client.height() * row.dialog.designed.width(),
+                2 * row.dialog.designed.width());
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, LargeScaleTest,
+    ::testing::Values(ScaleCase{"ScaleFactor3Settings", kSettings, ScaleFactor(u"3"_s), {}, 3.0},
+                      ScaleCase{"ScaleFactor3About", kAbout, ScaleFactor(u"3"_s), {}, 3.0},
+                      ScaleCase{"Dpi192Settings", kSettings, {}, u"Xft.dpi: 192\n"_s, 2.0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+} // namespace
