@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
@@ -74,6 +75,9 @@ int& ReadySession(int& argc) {
 }
 
 void SessionStarted() {
+    // The Wayland app id: the name of the desktop file, by which the desktop finds the program's name and
+    // icon.
+    QGuiApplication::setDesktopFileName(u"io.github.klyetnik.klyetnik"_s);
     Held& state = HeldState();
     if (state.previous == nullptr) {
         return;
