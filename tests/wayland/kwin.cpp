@@ -22,7 +22,7 @@ const QString kSocket = u"wayland-klyetnik"_s;
 
 QString KWinMissingPieces() {
     QStringList missing;
-    for (const QString& tool : {u"kwin_wayland"_s, u"dbus-run-session"_s, u"dbus-send"_s}) {
+    for (const QString& tool : {u"kwin_wayland"_s, u"dbus-daemon"_s, u"dbus-send"_s}) {
         if (QStandardPaths::findExecutable(tool).isEmpty()) {
             missing.append(tool);
         }
@@ -47,24 +47,27 @@ KWin::KWin(QSize output) {
         error_ = u"cannot copy kwin_wayland"_s;
         return;
     }
-    const QString busFile = QDir(folders_.RuntimeDir()).filePath(u"bus"_s);
-    // The session bus's address is written where the test can read it: KWin's scripting is reached there.
-    const QStringList command{
-        u"dbus-run-session"_s,
-        u"--"_s,
-        u"sh"_s,
-        u"-c"_s,
-        u"echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$1\" && exec \"$0\" --virtual --width %1 --height %2 --socket %3"_s
-            .arg(output.width())
-            .arg(output.height())
-            .arg(kSocket),
-        kwin,
-        busFile,
-    };
+    // A session bus of its own, and KWin on it: both children of the test, so that both end with it.
+    const QString busFile = QDir(folders_.Path()).filePath(u"bus.out"_s);
+    bus_.emplace(QStringList{u"dbus-daemon"_s, u"--session"_s, u"--nofork"_s, u"--print-address=1"_s},
+                 e2e::CleanEnvironment(folders_), folders_.Path(), busFile);
+    if (!bus_->error().isEmpty() || !e2e::WaitFor([&] {
+            QFile bus(busFile);
+            address_ =
+                bus.open(QIODevice::ReadOnly) ? QString::fromUtf8(bus.readLine()).trimmed() : QString();
+            return !address_.isEmpty() || !bus_->Running();
+        }) ||
+        address_.isEmpty()) {
+        error_ = u"no session bus for KWin"_s;
+        return;
+    }
     QProcessEnvironment environment = e2e::CleanEnvironment(folders_);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address_);
     // What scripts print.
     environment.insert(u"QT_LOGGING_RULES"_s, u"kwin_scripting.debug=true"_s);
-    server_.emplace(command, environment, folders_.Path(), QDir(folders_.Path()).filePath(u"kwin.log"_s));
+    server_.emplace(QStringList{kwin, u"--virtual"_s, u"--width"_s, QString::number(output.width()),
+                                u"--height"_s, QString::number(output.height()), u"--socket"_s, kSocket},
+                    environment, folders_.Path(), QDir(folders_.Path()).filePath(u"kwin.log"_s));
     if (!server_->error().isEmpty()) {
         error_ = server_->error();
         return;
@@ -74,13 +77,8 @@ KWin::KWin(QSize output) {
             if (!server_->Running()) {
                 return true;
             }
-            QFile bus(busFile);
-            if (!QFile::exists(QDir(folders_.RuntimeDir()).filePath(kSocket)) ||
-                !bus.open(QIODevice::ReadOnly)) {
-                return false;
-            }
-            bus_ = QString::fromUtf8(bus.readAll()).trimmed();
-            return !bus_.isEmpty() && RunScript(u"print(\"klyetnik: up\");"_s);
+            return QFile::exists(QDir(folders_.RuntimeDir()).filePath(kSocket)) &&
+                   RunScript(u"print(\"klyetnik: up\");"_s);
         },
         30s);
     if (!up || !server_->Running()) {
@@ -89,9 +87,11 @@ KWin::KWin(QSize output) {
 }
 
 KWin::~KWin() {
-    if (server_) {
-        server_->Signal(SIGTERM);
-        server_->WaitForExit(5s);
+    for (std::optional<Child>* child : {&server_, &bus_}) {
+        if (*child) {
+            (*child)->Signal(SIGTERM);
+            (*child)->WaitForExit(5s);
+        }
     }
 }
 
@@ -110,7 +110,7 @@ bool KWin::RunScript(const QString& script) {
     }
     out.close();
     QProcessEnvironment environment = e2e::CleanEnvironment(folders_);
-    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus_);
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, address_);
     const auto send = [&](const QStringList& arguments) {
         QProcess process;
         process.setProcessEnvironment(environment);

@@ -17,8 +17,8 @@ namespace wayland_test {
 // Why the KWin tests cannot run on this machine; empty when they can.
 QString KWinMissingPieces();
 
-// A private kwin_wayland with one virtual output of `output` size, on its own session bus and user folders;
-// stopped on destruction. The user's view of it comes through KWin's scripting over that bus.
+// A private kwin_wayland with one virtual output of `output` size, on a session bus and user folders of its
+// own; stopped on destruction. The user's view of it comes through KWin's scripting over that bus.
 class KWin {
 public:
     explicit KWin(QSize output);
@@ -37,8 +37,9 @@ public:
 
 private:
     e2e::UserFolders folders_;
+    std::optional<Child> bus_;
     std::optional<Child> server_;
-    QString bus_;
+    QString address_;
     QString error_;
     int scripts_ = 0;
 };
