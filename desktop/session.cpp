@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QSettings>
@@ -209,6 +210,9 @@ int& ReadySession(int& argc, char** argv) {
 }
 
 void SessionStarted() {
+    // The Wayland app id: the name of the desktop file, by which the desktop finds the program's name and
+    // icon.
+    QGuiApplication::setDesktopFileName(u"io.github.klyetnik.klyetnik"_s);
     Held& state = HeldState();
     state.display = OpenSocket();
     RestoreTemporaryFolder();

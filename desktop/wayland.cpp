@@ -6,12 +6,186 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <QtGlobal>
 
 namespace desktop::wayland {
 
+namespace {
+
+// Whether the modal window `modal` keeps input from `window`.
+bool Blocks(const QWindow& modal, const QWindow* window) {
+    if (modal.modality() == Qt::ApplicationModal) {
+        return true;
+    }
+    for (const QWindow* parent = modal.transientParent(); parent != nullptr;
+         parent = parent->transientParent()) {
+        if (parent == window) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A compositor may hide a modal dialog (its minimise button, or Qt's own one on the frame Qt draws) without
+// the client being told, and the window under it then takes no click or key: the program would look frozen.
+// A click or key on that window gives it the focus, which is handed on to the dialog; with the compositor's
+// activation protocol, which Qt uses where the compositor offers it, that shows the dialog again.
+void HandFocusToModalDialogs() {
+    static bool installed = false;
+    if (installed) {
+        return;
+    }
+    installed = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (focus == nullptr || modal == nullptr || modal == focus || !Blocks(*modal, focus)) {
+            return;
+        }
+        // After Qt has taken the focus change in: the activation is asked for on the focused window's behalf.
+        QMetaObject::invokeMethod(
+            qGuiApp,
+            [dialog = QPointer<QWindow>(modal)] {
+                if (dialog != nullptr && dialog->isVisible()) {
+                    dialog->raise();
+                    dialog->requestActivate();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+class Keeper : public QObject {
+public:
+    Keeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
+        window->installEventFilter(this);
+        for (QScreen* screen : QGuiApplication::screens()) {
+            Watch(screen);
+        }
+        connect(qGuiApp, &QGuiApplication::screenAdded, this, &Keeper::Watch);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::Show) {
+            WatchHandle();
+        } else if (watched == handle_ && event->type() == QEvent::WindowStateChange && event->spontaneous()) {
+            // A configure of the compositor: the states it had before are the event's old ones.
+            const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+            if (kind_ == WindowKind::Fixed && change->oldState().testFlag(Qt::WindowMaximized) &&
+                !handle_->windowStates().testFlag(Qt::WindowMaximized)) {
+                QMetaObject::invokeMethod(this, &Keeper::MaximiseAgain, Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    void Watch(QScreen* screen) {
+        // Qt announces a new scale of an output only through the screen's geometry and resolution.
+        connect(screen, &QScreen::geometryChanged, this, &Keeper::FollowScaleSoon, Qt::UniqueConnection);
+        connect(screen, &QScreen::physicalDotsPerInchChanged, this, &Keeper::FollowScaleSoon,
+                Qt::UniqueConnection);
+        connect(screen, &QScreen::logicalDotsPerInchChanged, this, &Keeper::FollowScaleSoon,
+                Qt::UniqueConnection);
+    }
+
+    void WatchHandle() {
+        QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle == handle_) {
+            return;
+        }
+        handle_ = handle;
+        handle->installEventFilter(this);
+        connect(handle, &QWindow::screenChanged, this, &Keeper::FollowScaleSoon);
+        // Qt's own frame offers minimising and maximising whatever the window's flags say: a dialog drops
+        // either state at once.
+        connect(handle, &QWindow::windowStateChanged, this, &Keeper::AnswerStateRequest);
+    }
+
+    void AnswerStateRequest(Qt::WindowState state) {
+        if (kind_ == WindowKind::Fixed || (state != Qt::WindowMinimized && state != Qt::WindowMaximized)) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (handle_ == nullptr || !handle_->isVisible()) {
+                    return;
+                }
+                handle_->setWindowStates(handle_->windowStates() &
+                                         ~(Qt::WindowMinimized | Qt::WindowMaximized));
+                // A compositor that hid the dialog shows it again when it is activated.
+                handle_->raise();
+                handle_->requestActivate();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void MaximiseAgain() {
+        if (window_ != nullptr && window_->isVisible()) {
+            AskToBeMaximised(window_);
+        }
+    }
+
+    void FollowScaleSoon() {
+        if (!scalePending_) {
+            scalePending_ = true;
+            QMetaObject::invokeMethod(this, &Keeper::FollowScale, Qt::QueuedConnection);
+        }
+    }
+
+    // Qt 6.4 reads an output's scale only when it makes a window's surface or when the surface enters
+    // another output: at a new scale of the output it is on, the window would go on drawing at the old one
+    // and the compositor would stretch it. A surface made afresh takes the new scale.
+    void FollowScale() {
+        scalePending_ = false;
+        QWindow* handle = window_ != nullptr ? window_->windowHandle() : nullptr;
+        if (handle == nullptr || handle->handle() == nullptr || handle->screen() == nullptr ||
+            qFuzzyCompare(handle->devicePixelRatio(), handle->screen()->devicePixelRatio())) {
+            return;
+        }
+        const bool visible = window_->isVisible();
+        const bool active = handle->isActive();
+        // Through the native window, which hides and shows the widget without ending a dialog's loop.
+        handle->setVisible(false);
+        handle->destroy();
+        if (kind_ == WindowKind::Fixed) {
+            // Qt 6.4 draws into any free buffer of the right number of pixels, whatever scale it was made
+            // for: a window that the compositor gives half its size at twice the scale would get the old
+            // pixels back. A first frame one pixel taller leaves no buffer of the old scale behind; the
+            // compositor's size follows at once.
+            window_->resize(window_->width(), window_->height() + 1);
+        }
+        if (visible) {
+            handle->setVisible(true);
+            if (active) {
+                handle->requestActivate();
+            }
+        }
+    }
+
+    QPointer<QWidget> window_;
+    QPointer<QWindow> handle_;
+    WindowKind kind_;
+    bool scalePending_ = false;
+};
+
+} // namespace
+
 void AskToBeMaximised(QWidget* window) {
     window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
+void KeepWindow(QWidget* window, WindowKind kind) {
+    HandFocusToModalDialogs();
+    new Keeper(window, kind);
 }
 
 void EndProcess(int exitCode) {

@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "desktop/window_keeper.h"
+
 class QWidget;
 
 // What the program asks of a Wayland compositor, which places every window itself.
@@ -11,6 +13,14 @@ namespace desktop::wayland {
 // Asks the compositor to maximise `window`: a client cannot place its window or learn the work area, and a
 // frameless maximised window gives the same picture as one laid over the work area.
 void AskToBeMaximised(QWidget* window);
+
+// Keeps `window` as its kind wants it for as long as it lives:
+// - a Fixed window asks to be maximised again whenever the compositor takes that state away;
+// - a dialog drops a maximised state that Qt's own frame buttons ask for;
+// - the window is drawn afresh at the output's new scale when that scale changes under it;
+// - a window blocked by a modal dialog that the user reaches (a click or key gives it the focus) hands the
+//   focus on to the dialog, which the compositor shows again should it have hidden it.
+void KeepWindow(QWidget* window, WindowKind kind);
 
 // Ends the process with `exitCode` at once, without Qt's clean-up of its Wayland connection.
 [[noreturn]] void EndProcess(int exitCode);

@@ -4,6 +4,7 @@
 #include "desktop/window_keeper.h"
 
 #include "desktop/platform_kind.h"
+#include "desktop/wayland.h"
 #include "desktop/work_area.h"
 #include "desktop/x11.h"
 
@@ -510,6 +511,9 @@ private:
 
 void KeepWindow(QWidget* window, WindowKind kind) {
     new WindowKeeper(window, kind);
+    if (CurrentPlatform() == PlatformKind::Wayland) {
+        wayland::KeepWindow(window, kind);
+    }
 }
 
 void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -79,10 +78,12 @@ TEST(WaylandEndToEnd, startsMaximisedBelowThePanelOfAHeadlessWestonAndStaysUp) {
     // Weston's panel stays above it.
     EXPECT_GT(window->top(), 0);
 
-    std::this_thread::sleep_for(2s);
-    EXPECT_TRUE(program.process.Running());
-    EXPECT_EQ(wayland_test::MaximisedWindowOnScreen(weston.Screenshot(), kMinCellSize, kFirst, kSecond),
-              window);
+    // Up and unchanged over the next screenshots, each a round trip through weston.
+    for (int shot = 0; shot < 5; ++shot) {
+        EXPECT_EQ(wayland_test::MaximisedWindowOnScreen(weston.Screenshot(), kMinCellSize, kFirst, kSecond),
+                  window);
+        EXPECT_TRUE(program.process.Running());
+    }
 
     // With no seat nothing can press its exit button: that end is the nested test's.
     program.process.Signal(SIGTERM);

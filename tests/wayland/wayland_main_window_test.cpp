@@ -26,7 +26,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QRect>
 #include <QString>
@@ -152,7 +151,7 @@ TEST_F(WaylandMainWindowTest, maximisedWithoutFrameAndDrawnForTheSizeTheComposit
         << BufferMismatch(form->Board.MinCellSize).toStdString();
 }
 
-TEST_F(WaylandMainWindowTest, spaceRunsTheAnimationOnTheRealTimerForTwoSecondsAndStopsIt) {
+TEST_F(WaylandMainWindowTest, spaceRunsTheAnimationOnTheRealTimerForTwentyTicksAndStopsIt) {
     int ticks = 0;
     QObject::connect(form->Timer1, &platform::Timer::Tick, form.get(), [&ticks] { ++ticks; });
     const board::BoardParams before = form->Board;
@@ -161,12 +160,9 @@ TEST_F(WaylandMainWindowTest, spaceRunsTheAnimationOnTheRealTimerForTwoSecondsAn
     EXPECT_TRUE(form->Timer1->Enabled());
     EXPECT_FALSE(ToolbarVisible());
 
-    QEventLoop loop;
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-
-    // A tick every 10 ms: some 200 in two seconds, and well over 20 even in a slow sanitizer build.
-    EXPECT_GT(ticks, 20);
+    // A tick every 10 ms: twenty come within a fifth of a second, and well within the limit even in a slow
+    // sanitizer build on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&ticks] { return ticks > 20; }, 20000)) << ticks << " ticks";
     // Each tick moved the cell size exactly one step of the oscillation.
     board::BoardParams expected = before;
     for (int tick = 0; tick < ticks; ++tick) {

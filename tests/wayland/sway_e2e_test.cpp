@@ -1,0 +1,263 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The real program on Qt's Wayland platform under a private sway, a tiling compositor that offers the
+// activation protocol, judged on what sway composes and on what its IPC tells of the program's windows.
+
+#include "board/color.h"
+#include "tests/e2e_support/e2e.h"
+#include "tests/main/board_rule.h"
+#include "tests/wayland/sway.h"
+#include "tests/wayland/weston.h"
+
+#include <chrono>
+#include <csignal>
+#include <optional>
+#include <utility>
+
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+constexpr QSize kOutput(1280, 800);
+constexpr board::Color kFirst = board::clBlue;
+constexpr board::Color kSecond = board::clYellow;
+constexpr int kMinCellSize = 30;
+const QString kAppId = u"io.github.klyetnik.klyetnik"_s;
+// What the README tells a sway user to add, so that sway draws no border around the main window.
+const QString kNoBorder = u"for_window [app_id=\"io.github.klyetnik.klyetnik\"] border none"_s;
+
+// The program on `sway`, as the user sway runs as, with empty user folders; what it prints is kept apart.
+struct Program {
+    explicit Program(const wayland_test::Sway& sway, const QProcessEnvironment& extra = {})
+        : ready(wayland_test::GiveToUser(folders.Path()) && wayland_test::GiveToUser(output.path())),
+          process(wayland_test::AsUser({QStringLiteral(KL_APP_PATH)}),
+                  With(sway.ClientEnvironment(folders), extra), output.path(),
+                  output.filePath(u"klyetnik.out"_s)) {}
+
+    static QProcessEnvironment With(QProcessEnvironment environment, const QProcessEnvironment& extra) {
+        for (const QString& name : extra.keys()) {
+            environment.insert(name, extra.value(name));
+        }
+        return environment;
+    }
+
+    QString Printed() const {
+        QFile file(output.filePath(u"klyetnik.out"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    e2e::UserFolders folders;
+    QTemporaryDir output;
+    bool ready;
+    wayland_test::Child process;
+};
+
+// The program's views in sway's tree, by title.
+QJsonObject ViewTitled(const QJsonObject& node, const QString& title) {
+    if (node.value(u"app_id"_s).toString() == kAppId && node.value(u"name"_s).toString() == title) {
+        return node;
+    }
+    for (const QString& children : {u"nodes"_s, u"floating_nodes"_s}) {
+        for (const QJsonValue& child : node.value(children).toArray()) {
+            if (QJsonObject found = ViewTitled(child.toObject(), title); !found.isEmpty()) {
+                return found;
+            }
+        }
+    }
+    return {};
+}
+
+QRect RectOf(const QJsonObject& view) {
+    const QJsonObject rect = view.value(u"rect"_s).toObject();
+    return {rect.value(u"x"_s).toInt(), rect.value(u"y"_s).toInt(), rect.value(u"width"_s).toInt(),
+            rect.value(u"height"_s).toInt()};
+}
+
+// The paint box of a main window that fills the output, in the output's device pixels at `scale`: 2 logical
+// pixels inside the window, below the 37-pixel toolbar. The output keeps its pixels at any scale.
+QRect PaintAreaAtScale(int scale) {
+    const QRect window(QPoint(0, 0), kOutput);
+    return window.adjusted(2 * scale, 39 * scale, -2 * scale, -2 * scale);
+}
+
+// Whether `screen` shows the stopped board, of whole device pixels, over the paint box at `scale`.
+bool CrispBoard(const QImage& screen, int scale) {
+    return screen.size() == kOutput &&
+           testing_board::BoardMismatch(screen, PaintAreaAtScale(scale), kMinCellSize, kFirst, kSecond)
+               .isEmpty();
+}
+
+class SwayEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const QString missing = wayland_test::SwayMissingPieces(); !missing.isEmpty()) {
+            GTEST_SKIP() << missing.toStdString();
+        }
+    }
+
+    // Starts sway with `config` and the program on it; waits until the main window shows the board.
+    void Start(const QStringList& config, const QProcessEnvironment& extra = {}) {
+        sway.emplace(kOutput, config);
+        ASSERT_TRUE(sway->ok()) << sway->error().toStdString();
+        program.emplace(*sway, extra);
+        ASSERT_TRUE(program->ready);
+        ASSERT_TRUE(program->process.error().isEmpty()) << program->process.error().toStdString();
+        ASSERT_TRUE(e2e::WaitFor(
+            [&] { return !program->process.Running() || CrispBoard(sway->Screenshot(), 1); }, 20s))
+            << "no board over the whole output; the program printed:\n"
+            << program->Printed().toStdString() << "\nsway:\n"
+            << sway->Log().toStdString();
+    }
+
+    // Clicks the toolbar button whose middle lies `x` pixels from the window's left edge, and waits for the
+    // dialog titled `title` to come up with the focus.
+    QJsonObject OpenDialog(int x, const QString& title) {
+        QJsonObject dialog;
+        EXPECT_TRUE(sway->Click(QPoint(x, 18)));
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            dialog = ViewTitled(sway->Tree(), title);
+            return dialog.value(u"focused"_s).toBool();
+        })) << "no focused dialog "
+            << title.toStdString();
+        return dialog;
+    }
+
+    bool DialogGone(const QString& title, std::chrono::milliseconds limit = 10s) const {
+        return e2e::WaitFor([&] { return ViewTitled(sway->Tree(), title).isEmpty(); }, limit);
+    }
+
+    void TearDown() override {
+        if (program) {
+            program->process.Signal(SIGTERM);
+            program->process.WaitForExit(5s);
+            // No warning of the platform plugin or of Wayland.
+            EXPECT_TRUE(program->Printed().isEmpty()) << program->Printed().toStdString();
+        }
+    }
+
+    std::optional<wayland_test::Sway> sway;
+    std::optional<Program> program;
+};
+
+TEST_F(SwayEndToEnd, announcesItsDesktopFileAsAppIdSoThatTheReadmeLineTakesTheBorderAway) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QJsonObject view = sway->View(kAppId);
+    ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
+    EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
+    EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
+}
+
+TEST_F(SwayEndToEnd, aNewScaleOfTheOutputIsDrawnInWholeDevicePixels) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QImage before = sway->Screenshot();
+
+    ASSERT_TRUE(sway->Message({u"output"_s, wayland_test::Sway::Output(), u"scale"_s, u"2"_s}));
+    QImage shot;
+    EXPECT_TRUE(e2e::WaitFor(
+        [&] {
+            shot = sway->Screenshot();
+            return CrispBoard(shot, 2);
+        },
+        20s))
+        << testing_board::BoardMismatch(shot, PaintAreaAtScale(2), kMinCellSize, kFirst, kSecond)
+               .toStdString();
+    // The toolbar drawn at the new scale, as a program started at scale 2 draws it: its text is not the old
+    // one stretched.
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.emplace(*sway);
+    ASSERT_TRUE(program->ready);
+    const QRect toolbar(0, 0, 2 * 372, 2 * 37);
+    QImage fresh;
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+            fresh = sway->Screenshot();
+            return CrispBoard(fresh, 2);
+        },
+        20s));
+    EXPECT_EQ(shot.copy(toolbar), fresh.copy(toolbar));
+
+    // And back to scale 1: the picture of a start at scale 1.
+    ASSERT_TRUE(sway->Message({u"output"_s, wayland_test::Sway::Output(), u"scale"_s, u"1"_s}));
+    EXPECT_TRUE(e2e::WaitFor([&] { return sway->Screenshot() == before; }, 20s));
+}
+
+// The middles of the toolbar's buttons: «Настройки» (89 to 178) and «О программе» (186 to 275).
+constexpr int kSettingsButton = 133;
+constexpr int kAboutButton = 230;
+
+TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
+    // sway shows a window that asks to be activated instead of only marking it; the program names the main
+    // window as the dialogs' parent, which the protocol log shows.
+    QProcessEnvironment debug;
+    debug.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder, u"focus_on_window_activation focus"_s}, debug));
+    for (const auto& [button, title] :
+         {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
+        SCOPED_TRACE(title.toStdString());
+        const QJsonObject dialog = OpenDialog(button, title);
+        ASSERT_FALSE(dialog.isEmpty());
+        // Hidden as a compositor hides a minimised window: on a workspace the user is not looking at. sway
+        // gives the focus to the main window, which the modal dialog blocks.
+        ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"move"_s,
+                                   u"container"_s, u"to"_s, u"workspace"_s, u"2"_s}));
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            const QJsonObject back = ViewTitled(sway->Tree(), title);
+            return back.value(u"focused"_s).toBool() && back.value(u"visible"_s).toBool();
+        })) << "the dialog did not come back";
+        // Space presses «Молодцы!!!»; «Настройки» closes on the compositor's request.
+        if (title == u"Настройки"_s) {
+            EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"kill"_s}));
+        } else {
+            EXPECT_TRUE(sway->Type({u"-k"_s, u"space"_s}));
+        }
+        EXPECT_TRUE(DialogGone(title));
+        // sway showed the dialog where it was, on the second workspace: back to the main window's.
+        EXPECT_TRUE(sway->Message({u"workspace"_s, u"1"_s}));
+    }
+    EXPECT_TRUE(program->Printed().contains(u"xdg_toplevel@"_s) &&
+                program->Printed().contains(u".set_parent(xdg_toplevel@"_s));
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.reset();
+}
+
+// Waits for the About dialog's close rule to hold for the compositor's close requests as well (ui/about).
+TEST_F(SwayEndToEnd, DISABLED_altF4BoundToKillNeverClosesTheAboutDialog) {
+    // The protocol log shows when sway's close request has reached the program.
+    QProcessEnvironment debug;
+    debug.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder, u"bindsym Mod1+F4 kill"_s}, debug));
+    // The first showing, then one after «Молодцы!!!» (Enter) closed the dialog.
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        ASSERT_FALSE(OpenDialog(kAboutButton, u"О программе"_s).isEmpty());
+        const qsizetype mark = program->Printed().size();
+        ASSERT_TRUE(sway->Type({u"-M"_s, u"alt"_s, u"-k"_s, u"F4"_s, u"-m"_s, u"alt"_s}));
+        ASSERT_TRUE(e2e::WaitFor([&] { return program->Printed().indexOf(u".close()"_s, mark) >= 0; }))
+            << "sway's close request never reached the program";
+        // The program has the request; a dialog that obeys it is gone from sway's tree within moments.
+        EXPECT_FALSE(DialogGone(u"О программе"_s, 3s)) << "Alt+F4 closed the dialog";
+        ASSERT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+        EXPECT_TRUE(DialogGone(u"О программе"_s));
+    }
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.reset();
+}
+
+} // namespace
