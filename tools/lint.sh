@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
-mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'board/*.cpp' 'errors/*.cpp' 'fields/*.cpp' 'platform/*.cpp' \
+mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'board/*.cpp' 'desktop/*.cpp' 'errors/*.cpp' 'fields/*.cpp' 'platform/*.cpp' \
     'resources/*.cpp' 'ui/*.cpp')
 mapfile -t formatted < <(git ls-files -- '*.cpp' '*.h')
 
