@@ -59,9 +59,16 @@ changes=$(find "$first" -maxdepth 1 -name 'klyetnik_*.changes' | head -n 1)
 [[ -n "$changes" ]] || fail "no .changes produced"
 grep -q '\.dsc$' "$changes" || fail "$(basename "$changes") lists no source package"
 
+if [[ -n "$out" ]]; then
+    mkdir -p "$out"
+    find "$first" -maxdepth 1 -type f -exec cp {} "$out" \;
+    echo "packages in $out"
+fi
+
+# Not --show-overrides: lintian counts an overridden warning as a warning for --fail-on when it shows it.
 echo "lintian $(basename "$changes"):"
 lintian_rc=0
-lintian --fail-on error,warning --pedantic --display-info --display-experimental --show-overrides "$changes" | sed 's/^/    /' ||
+lintian --fail-on error,warning --pedantic --display-info --display-experimental "$changes" | sed 's/^/    /' ||
     lintian_rc=$?
 [[ $lintian_rc -eq 0 ]] || fail "lintian reported an error or a warning (status $lintian_rc)"
 
@@ -87,12 +94,6 @@ while IFS= read -r package; do
     fi
 done < <(find "$first" -maxdepth 1 \( -name '*.deb' -o -name '*.ddeb' \) | sort)
 $same || fail "the two builds differ"
-
-if [[ -n "$out" ]]; then
-    mkdir -p "$out"
-    find "$first" -maxdepth 1 -type f -exec cp {} "$out" \;
-    echo "packages in $out"
-fi
 
 if $autopkgtest; then
     # autopkgtest takes the binaries and the tests from the .changes; the null runner tests this machine.
