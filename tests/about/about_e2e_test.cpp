@@ -142,7 +142,8 @@ TEST(AboutDialogEndToEnd, underOpenboxTheCloseBoxAndAltF4FollowTheCloseRule) {
     }
     e2e::Xdotool(server, {u"mouseup"_s, u"1"_s});
     ParkPointer(server);
-    ASSERT_TRUE(e2e::WaitFor([&] { return FrameOrigin(server, dialog) == frame + dragBy; }));
+    ASSERT_TRUE(e2e::WaitFor([&] { return FrameOrigin(server, dialog) == frame + dragBy; }))
+        << FrameOrigin(server, dialog).x() << "," << FrameOrigin(server, dialog).y();
     ClickAt(server, ButtonOnScreen(e2e::ClientRect(server, dialog)).center());
     ASSERT_TRUE(Closed(server, dialog));
     ExpectSpaceWorksInTheMainWindow(server);
