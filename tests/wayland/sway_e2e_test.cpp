@@ -236,8 +236,8 @@ TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
     program.reset();
 }
 
-// Waits for the About dialog's close rule to hold for the compositor's close requests as well (ui/about).
-TEST_F(SwayEndToEnd, DISABLED_altF4BoundToKillNeverClosesTheAboutDialog) {
+// A compositor that binds Alt+F4 sends a close request of its own, which Qt hands on as QWindow::close().
+TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     // The protocol log shows when sway's close request has reached the program.
     QProcessEnvironment debug;
     debug.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
