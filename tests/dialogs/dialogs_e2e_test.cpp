@@ -188,14 +188,20 @@ TEST_P(DialogPlaceTest, laterShowingsFindTheDialogWhereThePreviousOneLeftIt) {
     ASSERT_FALSE(id.isEmpty());
     const QPoint grip = session.Settled(id).center();
     const QPoint dragBy(-90, 140);
-    e2e::MovePointerTo(session.server, grip);
-    e2e::Xdotool(session.server, {u"keydown"_s, row.dragKey, u"mousedown"_s, u"1"_s});
-    for (int step = 1; step <= 10; ++step) {
-        e2e::MovePointerTo(session.server, grip + dragBy * step / 10);
+    // A window manager busy with the mapping can miss the start of a drag on a loaded machine; a person would
+    // simply drag again, and so does the test, a few times at most.
+    QRect moved = first;
+    for (int attempt = 1; attempt <= 3 && moved.topLeft() == first.topLeft(); ++attempt) {
+        e2e::MovePointerTo(session.server, grip);
+        e2e::Xdotool(session.server, {u"keydown"_s, row.dragKey, u"mousedown"_s, u"1"_s});
+        for (int step = 1; step <= 10; ++step) {
+            e2e::MovePointerTo(session.server, grip + dragBy * step / 10);
+        }
+        e2e::Xdotool(session.server, {u"mouseup"_s, u"1"_s, u"keyup"_s, row.dragKey});
+        // Window managers follow a pointer with a threshold and some lag: where the drag ended is where it
+        // is.
+        moved = session.Settled(id);
     }
-    e2e::Xdotool(session.server, {u"mouseup"_s, u"1"_s, u"keyup"_s, row.dragKey});
-    // Window managers follow a pointer with a threshold and some lag: where the drag ended is where it is.
-    const QRect moved = session.Settled(id);
     ASSERT_NE(moved.topLeft(), first.topLeft()) << "the drag moved nothing";
     ASSERT_TRUE(session.Close(row.dialog, id));
     for (int showing = 1; showing <= 2; ++showing) {
