@@ -187,6 +187,7 @@ void WorkAreaCover::Cover() {
     window_->setGeometry(ToLogical(*screen, native->screen, client));
     // Qt's scaled geometry misses the exact pixels by one or two at a fractional scale; the server is told
     // them after Qt, and the pixels that Qt's backing store does not reach show the window's own face.
+    x11::AllowEveryPixelSize(*window_);
     x11::ConfigureClient(*window_, client);
     x11::SetBackground(*window_, window_->palette().color(window_->backgroundRole()));
 }

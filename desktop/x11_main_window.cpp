@@ -185,6 +185,34 @@ void ConfigureClient(const QWidget& window, const QRect& client) {
     xcb_flush(connection);
 }
 
+void AllowEveryPixelSize(const QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    const xcb_window_t id = NativeWindow(window);
+    if (connection == nullptr || id == XCB_WINDOW_NONE) {
+        return;
+    }
+    // WM_SIZE_HINTS: 18 values, the first the flags; bit 6 the resize increment, bit 8 the base size.
+    constexpr std::uint32_t kResizeIncrement = 1u << 6;
+    constexpr std::uint32_t kBaseSize = 1u << 8;
+    const auto reply = Owned(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, id, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 0, 18),
+        nullptr));
+    if (reply == nullptr || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 18 * 4) {
+        return;
+    }
+    std::array<std::uint32_t, 18> hints{};
+    std::copy_n(static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())), hints.size(),
+                hints.begin());
+    if ((hints[0] & (kResizeIncrement | kBaseSize)) == 0) {
+        return;
+    }
+    hints[0] &= ~(kResizeIncrement | kBaseSize);
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NORMAL_HINTS,
+                        XCB_ATOM_WM_SIZE_HINTS, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_flush(connection);
+}
+
 void SetBackground(const QWidget& window, const QColor& colour) {
     xcb_connection_t* connection = Connection();
     const xcb_window_t id = NativeWindow(window);

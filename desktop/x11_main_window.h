@@ -51,6 +51,10 @@ void ClearSizingStates(const QWidget& window, bool maximised);
 // exact pixels, which Qt's scaled geometry cannot always express.
 void ConfigureClient(const QWidget& window, const QRect& client);
 
+// Takes the resize increment and base size out of the size hints of `window`: Qt asks for sizes in steps of
+// its scale factor, which a window manager applies to any size asked for, the work area's exact one too.
+void AllowEveryPixelSize(const QWidget& window);
+
 // The colour that the server fills the window with where the program has drawn nothing, such as the last
 // column of server pixels that a scaled window's backing store does not reach.
 void SetBackground(const QWidget& window, const QColor& colour);

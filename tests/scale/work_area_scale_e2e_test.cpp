@@ -56,7 +56,14 @@ TEST_P(FractionalScaleTest, windowCoversTheWorkAreaToTheScreenPixel) {
         ASSERT_TRUE(panel->ok());
     }
     const QRect workArea(0, row.panel, 1280, 800 - row.panel);
-    ASSERT_TRUE(e2e::WaitFor([&] { return e2e::AnnouncedWorkArea(server) == workArea; }));
+    QRect announced;
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] {
+            announced = e2e::AnnouncedWorkArea(server);
+            return announced == workArea;
+        },
+        30s))
+        << Text(announced);
     if (row.dpi > 0) {
         const e2e::RunResult resources =
             e2e::Run(server, {u"sh"_s, u"-c"_s, u"echo 'Xft.dpi: %1' | xrdb -merge"_s.arg(row.dpi)});
