@@ -50,20 +50,28 @@ TEST_P(FractionalScaleTest, windowCoversTheWorkAreaToTheScreenPixel) {
     // A desktop of a colour that nothing of the program's has.
     const QColor desktop(255, 0, 255);
     ASSERT_EQ(e2e::Run(server, {u"xsetroot"_s, u"-solid"_s, desktop.name()}).exitCode, 0);
+    const QRect workArea(0, row.panel, 1280, 800 - row.panel);
+    QRect announced;
+    const auto announcedRight = [&](std::chrono::milliseconds timeout) {
+        return e2e::WaitFor(
+            [&] {
+                announced = e2e::AnnouncedWorkArea(server);
+                return announced == workArea;
+            },
+            timeout);
+    };
     std::unique_ptr<e2e::Panel> panel;
     if (row.panel > 0) {
         panel = std::make_unique<e2e::Panel>(server, row.panel);
         ASSERT_TRUE(panel->ok());
+        // openbox, started a moment before, now and then misses a dock mapped while it takes the display
+        // over; a second panel is not missed.
+        if (!announcedRight(10s)) {
+            panel = std::make_unique<e2e::Panel>(server, row.panel);
+            ASSERT_TRUE(panel->ok());
+        }
     }
-    const QRect workArea(0, row.panel, 1280, 800 - row.panel);
-    QRect announced;
-    ASSERT_TRUE(e2e::WaitFor(
-        [&] {
-            announced = e2e::AnnouncedWorkArea(server);
-            return announced == workArea;
-        },
-        30s))
-        << Text(announced);
+    ASSERT_TRUE(announcedRight(20s)) << Text(announced);
     if (row.dpi > 0) {
         const e2e::RunResult resources =
             e2e::Run(server, {u"sh"_s, u"-c"_s, u"echo 'Xft.dpi: %1' | xrdb -merge"_s.arg(row.dpi)});
