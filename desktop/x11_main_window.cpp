@@ -67,8 +67,10 @@ QMargins FrameAround(xcb_connection_t* connection, xcb_window_t window, const QR
     if (outermost == window) {
         return {};
     }
+    xcb_generic_error_t* error = nullptr;
     const auto geometry =
-        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outermost), nullptr));
+        Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, outermost), &error));
+    std::free(error);
     if (geometry == nullptr) {
         return {};
     }

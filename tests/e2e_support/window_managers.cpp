@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <signal.h>
+#include <sys/types.h>
+
 namespace e2e {
 
 using namespace Qt::StringLiterals;
@@ -23,23 +26,20 @@ WindowManager::WindowManager(const XServer& server, WindowManagerKind kind, bool
         error_ = u"no temporary folder for the window manager"_s;
         return;
     }
-    if (kind_ == WindowManagerKind::KWin) {
-        // Without Breeze, which Debian's kwin-x11 only recommends, KWin can draw no frame: its own Plastik
-        // theme does.
-        QFile config(QDir(folder_.path()).filePath(u"kwinrc"_s));
-        if (!config.open(QIODevice::WriteOnly) ||
-            config.write("[org.kde.kdecoration2]\nlibrary=org.kde.kwin.aurorae\n"
-                         "theme=kwin4_decoration_qml_plastik\n") < 0) {
-            error_ = u"no configuration for KWin"_s;
-            return;
-        }
-    }
     Start(false);
 }
 
 WindowManager::~WindowManager() {
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
         QProcess& process = **it;
+        if (kind_ == WindowManagerKind::KWin && process.state() != QProcess::NotRunning) {
+            QFile pidFile(QDir(folder_.path()).filePath(u"bus.pid"_s));
+            const pid_t kwin = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
+            if (kwin > 0) {
+                ::kill(kwin, SIGTERM);
+            }
+            process.waitForFinished(10000);
+        }
         if (process.state() != QProcess::NotRunning) {
             process.terminate();
             if (!process.waitForFinished(5000)) {
@@ -60,9 +60,21 @@ bool WindowManager::Start(bool replace) {
     case WindowManagerKind::Openbox:
         command = {u"openbox"_s, u"--sm-disable"_s};
         break;
-    case WindowManagerKind::Fluxbox:
-        command = {u"fluxbox"_s};
+    case WindowManagerKind::Fluxbox: {
+        // No wallpaper: fluxbox's own tool for it shows an error box in the middle of the screen where
+        // it finds no image viewer.
+        const QDir folder(folder_.path());
+        QFile overlay(folder.filePath(u"overlay"_s));
+        QFile init(folder.filePath(u"init"_s));
+        if (!overlay.open(QIODevice::WriteOnly) || overlay.write("background: none\n") < 0 ||
+            !init.open(QIODevice::WriteOnly) ||
+            init.write("session.styleOverlay: " + QFile::encodeName(overlay.fileName()) + '\n') < 0) {
+            error_ = u"no configuration for fluxbox"_s;
+            return false;
+        }
+        command = {u"fluxbox"_s, u"-rc"_s, init.fileName()};
         break;
+    }
     case WindowManagerKind::Metacity:
         command = {u"metacity"_s};
         break;

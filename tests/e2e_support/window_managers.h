@@ -17,8 +17,8 @@ namespace e2e {
 // The window managers the end-to-end tests run besides XServer's own openbox.
 enum class WindowManagerKind { Openbox, Fluxbox, Metacity, KWin };
 
-// A window manager on a server started without one. KWin runs on a private session bus, with a frame theme
-// that comes with it so that it can draw frames, and without compositing unless `compositing` is set.
+// A window manager on a server started without one. KWin runs on a private session bus, and without
+// compositing unless `compositing` is set.
 // Stopped on destruction.
 class WindowManager {
 public:
