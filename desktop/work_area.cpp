@@ -6,7 +6,9 @@
 #include "desktop/platform_kind.h"
 #include "desktop/wayland.h"
 #include "desktop/x11.h"
+#include "desktop/x11_main_window.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAbstractNativeEventFilter>
@@ -14,7 +16,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMetaObject>
+#include <QPalette>
 #include <QPointF>
 #include <QScreen>
 #include <QSizeF>
@@ -58,6 +62,51 @@ private:
     xcb_window_t root_;
 };
 
+namespace {
+
+// The work area in the server's pixels, and the exact pixels of the screen it lies on.
+struct NativeArea {
+    QRect area;
+    QRect screen;
+};
+
+std::optional<NativeArea> NativeWorkArea(const QScreen& screen) {
+    // Qt keeps its own copy of the work area, which goes stale when a screen comes while another is still
+    // there (it then counts the screen as one of several and ignores the work area), and which counts for
+    // nothing on a desktop of several monitors. The window manager's own figure, cut to the primary screen,
+    // is the work area every time.
+    const QRect native = x11::NativeGeometry(screen);
+    const std::optional<QRect> announced = x11::AnnouncedWorkArea();
+    const QRect area = announced ? *announced & native : native;
+    if (area.isEmpty()) {
+        return std::nullopt;
+    }
+    return NativeArea{area, native};
+}
+
+// From the server's pixels to the widgets' ones, which differ on a screen that Qt scales.
+QRect ToLogical(const QScreen& screen, const QRect& nativeScreen, const QRect& native) {
+    const qreal ratio = screen.devicePixelRatio();
+    const QPointF offset = QPointF(native.topLeft() - nativeScreen.topLeft()) / ratio;
+    return QRect(screen.geometry().topLeft() + offset.toPoint(), (QSizeF(native.size()) / ratio).toSize());
+}
+
+// Where the client area goes for the frame's outer edge to lie on `area`.
+QRect ClientArea(const QRect& area, const QMargins& frame) {
+    const QRect client = area.marginsRemoved(frame);
+    return client.isEmpty() ? area : client;
+}
+
+// How many times the window is looked at again after a new work area or window manager: for 25 seconds,
+// at 50 ms, 100 ms, 200 ms ...
+constexpr int kFollowUps = 9;
+
+// Corrections in a row after which a window manager that keeps refusing is left alone until the next
+// change of the work area, the screens or the window manager.
+constexpr int kMostCorrections = 12;
+
+} // namespace
+
 QRect WorkArea() {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
@@ -66,20 +115,11 @@ QRect WorkArea() {
     if (CurrentPlatform() != PlatformKind::X11) {
         return screen->availableGeometry();
     }
-    // Qt keeps its own copy of the work area, which goes stale when a screen comes while another is still
-    // there (it then counts the screen as one of several and ignores the work area), and which counts for
-    // nothing on a desktop of several monitors. The window manager's own figure, cut to the primary screen,
-    // is the work area every time.
-    const QRect native = x11::NativeGeometry(*screen);
-    const std::optional<QRect> announced = x11::AnnouncedWorkArea();
-    const QRect area = announced ? *announced & native : native;
-    if (area.isEmpty()) {
+    const std::optional<NativeArea> native = NativeWorkArea(*screen);
+    if (!native) {
         return screen->geometry();
     }
-    // From the server's pixels to the widgets' ones, which differ on a screen that Qt scales.
-    const qreal ratio = screen->devicePixelRatio();
-    const QPointF offset = QPointF(area.topLeft() - native.topLeft()) / ratio;
-    return QRect(screen->geometry().topLeft() + offset.toPoint(), (QSizeF(area.size()) / ratio).toSize());
+    return ToLogical(*screen, native->screen, native->area);
 }
 
 WorkAreaWatcher::WorkAreaWatcher(QObject* parent) : QObject(parent) {
@@ -109,8 +149,15 @@ void WorkAreaWatcher::Notify() {
 
 WorkAreaCover::WorkAreaCover(QWidget* window) : QObject(window), window_(window) {
     auto* watcher = new WorkAreaWatcher(this);
-    connect(watcher, &WorkAreaWatcher::Changed, this, &WorkAreaCover::Cover);
+    connect(watcher, &WorkAreaWatcher::Changed, this, &WorkAreaCover::Renew);
     window->installEventFilter(this);
+    verifyTimer_.setSingleShot(true);
+    connect(&verifyTimer_, &QTimer::timeout, this, &WorkAreaCover::Verify);
+    if (CurrentPlatform() == PlatformKind::X11) {
+        auto* server = new x11::ServerEvents(window);
+        connect(server, &x11::ServerEvents::WindowChanged, this, &WorkAreaCover::ScheduleVerify);
+        connect(server, &x11::ServerEvents::WindowManagerChanged, this, &WorkAreaCover::Renew);
+    }
 }
 
 void WorkAreaCover::Cover() {
@@ -121,16 +168,94 @@ void WorkAreaCover::Cover() {
         wayland::AskToBeMaximised(window_);
         return;
     }
-    window_->setGeometry(WorkArea());
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const std::optional<NativeArea> native =
+        CurrentPlatform() == PlatformKind::X11 && screen != nullptr ? NativeWorkArea(*screen) : std::nullopt;
+    if (!native) {
+        window_->setGeometry(WorkArea());
+        return;
+    }
+    // The window manager's frame, if it put one round the window all the same, stays on the work area too.
+    const std::optional<x11::ServerView> view = x11::ViewOf(*window_);
+    const QRect client = ClientArea(native->area, view ? view->frame : QMargins());
+    // Full screen lies over the panels whatever size it has. A window that covers the work area is counted
+    // as maximised by some window managers, and left so: only a maximised state that holds it elsewhere
+    // goes.
+    if (view && (view->fullScreen || (view->maximised && view->client != client))) {
+        x11::ClearSizingStates(*window_, view->maximised && view->client != client);
+    }
+    window_->setGeometry(ToLogical(*screen, native->screen, client));
+    // Qt's scaled geometry misses the exact pixels by one or two at a fractional scale; the server is told
+    // them after Qt, and the pixels that Qt's backing store does not reach show the window's own face.
+    x11::AllowEveryPixelSize(*window_);
+    x11::ConfigureClient(*window_, client);
+    x11::SetBackground(*window_, window_->palette().color(window_->backgroundRole()));
+}
+
+void WorkAreaCover::Renew() {
+    corrections_ = 0;
+    followUps_ = kFollowUps;
+    Cover();
+    ScheduleVerify();
+}
+
+void WorkAreaCover::ScheduleVerify() {
+    if (!verifyTimer_.isActive()) {
+        verifyTimer_.start(0);
+    }
+}
+
+void WorkAreaCover::Verify() {
+    if (window_ == nullptr || !window_->isVisible() || window_->isMinimized() ||
+        CurrentPlatform() != PlatformKind::X11) {
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const std::optional<x11::ServerView> view = x11::ViewOf(*window_);
+    const std::optional<NativeArea> native = screen != nullptr ? NativeWorkArea(*screen) : std::nullopt;
+    // A window manager that is still taking the display over hides the window, announces a work area and
+    // places the window again as it goes, not always telling the window of each step: the window is looked
+    // at again for a while, later each time.
+    if (followUps_ > 0) {
+        --followUps_;
+        verifyTimer_.start(50 << (kFollowUps - followUps_ - 1));
+    }
+    // A window that the window manager has hidden (minimised, or the desktop shown) is left where it is; one
+    // that a window manager left unmapped as it handed the display over is mapped again.
+    if (view && view->withdrawn && corrections_ < kMostCorrections) {
+        ++corrections_;
+        x11::MapAgain(*window_);
+        return;
+    }
+    if (!view || !view->viewable || !native) {
+        return;
+    }
+    if (view->client == ClientArea(native->area, view->frame) && !view->fullScreen) {
+        corrections_ = 0;
+        return;
+    }
+    if (corrections_ >= kMostCorrections) {
+        return;
+    }
+    ++corrections_;
+    Cover();
+    // A window manager that ignores a request says nothing: the window is looked at again a little later.
+    if (!verifyTimer_.isActive()) {
+        verifyTimer_.start(25 << std::min(corrections_, 7));
+    }
 }
 
 bool WorkAreaCover::eventFilter(QObject* watched, QEvent* event) {
     // A window manager that moves or resizes the window all the same (or a screen change that does) is
-    // answered by putting it back on the work area. One read of the work area: setting the geometry it
-    // already has changes nothing. A compositor that places windows is never argued with.
+    // answered by putting it back on the work area; on X11 once the server's own view says it is elsewhere.
+    // A compositor that places windows is never argued with.
     if (watched == window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        event->spontaneous() && CurrentPlatform() != PlatformKind::Wayland) {
-        Cover();
+        event->spontaneous()) {
+        if (CurrentPlatform() == PlatformKind::X11) {
+            ScheduleVerify();
+        } else if (CurrentPlatform() != PlatformKind::Wayland) {
+            Cover();
+        }
     }
     return false;
 }

@@ -18,6 +18,8 @@ test_packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
     icewm metacity fluxbox xfwm4 kwin-x11 mutter
+    # KWin draws no frame without a decoration of its own; Debian only recommends Breeze's.
+    kwin-style-breeze
     weston sway wtype grim kwin-wayland
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     debhelper autopkgtest diffoscope-minimal imagemagick

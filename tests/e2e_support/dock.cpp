@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // A panel for the end-to-end tests: a dock window along the top of the screen that reserves its height with
-// _NET_WM_STRUT_PARTIAL, as a desktop's task bar does. Usage: e2e_dock HEIGHT [WIDTH]. It prints "ready"
-// once mapped and stays until killed.
+// _NET_WM_STRUT_PARTIAL, as a desktop's task bar does. Usage: e2e_dock HEIGHT [WIDTH [bottom]]; a WIDTH of 0
+// spans the screen, and "bottom" puts the panel along the bottom edge. It prints "ready" once mapped and
+// stays until killed.
 
 #include <cstdint>
 #include <cstdio>
@@ -28,7 +29,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, std::string_view name) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: e2e_dock HEIGHT [WIDTH]\n");
+        std::fprintf(stderr, "usage: e2e_dock HEIGHT [WIDTH [bottom]]\n");
         return 2;
     }
     int screenNumber = 0;
@@ -39,11 +40,14 @@ int main(int argc, char** argv) {
     }
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const auto height = static_cast<std::uint16_t>(std::atoi(argv[1]));
-    const auto width = static_cast<std::uint16_t>(argc > 2 ? std::atoi(argv[2]) : screen->width_in_pixels);
+    const int askedWidth = argc > 2 ? std::atoi(argv[2]) : 0;
+    const auto width = static_cast<std::uint16_t>(askedWidth > 0 ? askedWidth : screen->width_in_pixels);
+    const bool bottom = argc > 3 && std::strcmp(argv[3], "bottom") == 0;
+    const auto top = static_cast<std::int16_t>(bottom ? screen->height_in_pixels - height : 0);
 
     const xcb_window_t window = xcb_generate_id(connection);
     const std::uint32_t values[] = {screen->black_pixel};
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, width, height, 0,
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, top, width, height, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
 
     const xcb_atom_t dock = Atom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
@@ -52,17 +56,21 @@ int main(int argc, char** argv) {
     // left, right, top, bottom, then the start and end of each edge's stretch.
     const std::uint32_t strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, static_cast<std::uint32_t>(width) - 1u,
                                      0, 0};
+    // The same along the bottom edge: the bottom's height and stretch in place of the top's.
+    const std::uint32_t bottomStrut[12] = {0, 0, 0, height, 0, 0,
+                                           0, 0, 0, 0,      0, static_cast<std::uint32_t>(width) - 1u};
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_STRUT_PARTIAL"),
-                        XCB_ATOM_CARDINAL, 32, 12, strut);
+                        XCB_ATOM_CARDINAL, 32, 12, bottom ? bottomStrut : strut);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_STRUT"),
-                        XCB_ATOM_CARDINAL, 32, 4, strut);
+                        XCB_ATOM_CARDINAL, 32, 4, bottom ? bottomStrut : strut);
     // On every desktop, as a task bar is, so that it reserves its rows on each of them.
     const std::uint32_t allDesktops = 0xFFFFFFFFu;
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, Atom(connection, "_NET_WM_DESKTOP"),
                         XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-    // WM_NORMAL_HINTS with the position that the user asked for: a window manager leaves it at the top.
+    // WM_NORMAL_HINTS with the position that the user asked for: a window manager leaves it at its edge.
     std::uint32_t sizeHints[18] = {};
     sizeHints[0] = 1u | 4u;
+    sizeHints[2] = static_cast<std::uint32_t>(top);
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, sizeHints);
     const char title[] = "e2e dock";

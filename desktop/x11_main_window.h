@@ -1,0 +1,90 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <optional>
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QColor>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <xcb/xcb.h>
+
+class QWidget;
+
+// The main window as the X server sees it, and what the program asks of the window manager for it: the
+// geometry that Qt believes it has set is not always the one the server ended with.
+namespace desktop::x11 {
+
+// What the server says of a top-level window right now.
+struct ServerView {
+    bool viewable = false;
+    // Unmapped with no window manager's state (WM_STATE) on it: neither minimised nor hidden by the
+    // window manager, but left unmapped, as a window manager that hands the display over may leave it.
+    bool withdrawn = false;
+    // The client area on the root window, in the server's pixels.
+    QRect client;
+    // The frame that the window manager put round it (_NET_FRAME_EXTENTS); none for a bare window.
+    QMargins frame;
+    // The window manager holds it full-screen, above every panel, or maximised; either state overrides any
+    // size the client asks for.
+    bool fullScreen = false;
+    bool maximised = false;
+};
+
+// The server's view of `window`; none when it has no native window yet or the server does not answer.
+std::optional<ServerView> ViewOf(const QWidget& window);
+
+// Maps `window` again, for the window manager to take it on.
+void MapAgain(const QWidget& window);
+
+// Asks the window manager to drop the full-screen state, and the maximised ones with `maximised`, that it set
+// on `window`.
+void ClearSizingStates(const QWidget& window, bool maximised);
+
+// Asks for the client area of `window` at `client`, given in the server's pixels on the root window: the
+// exact pixels, which Qt's scaled geometry cannot always express.
+void ConfigureClient(const QWidget& window, const QRect& client);
+
+// Takes the resize increment and base size out of the size hints of `window`: Qt asks for sizes in steps of
+// its scale factor, which a window manager applies to any size asked for, the work area's exact one too.
+void AllowEveryPixelSize(const QWidget& window);
+
+// The colour that the server fills the window with where the program has drawn nothing, such as the last
+// column of server pixels that a scaled window's backing store does not reach.
+void SetBackground(const QWidget& window, const QColor& colour);
+
+// Tells whenever the server reports something that may have moved `window` away from where it belongs: it
+// was configured, re-parented or mapped, its window-manager states or frame changed, or another window
+// manager took over the display.
+class ServerEvents : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
+public:
+    explicit ServerEvents(QWidget* window);
+    ~ServerEvents() override;
+    ServerEvents(const ServerEvents&) = delete;
+    ServerEvents& operator=(const ServerEvents&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+Q_SIGNALS:
+    // Something of the window changed on the server.
+    void WindowChanged();
+    // A window manager came or was replaced.
+    void WindowManagerChanged();
+
+private:
+    QPointer<QWidget> window_;
+    xcb_window_t root_;
+    xcb_atom_t state_;
+    xcb_atom_t frameExtents_;
+    xcb_atom_t supportingCheck_;
+};
+
+} // namespace desktop::x11

@@ -1,0 +1,72 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "tests/e2e_support/e2e.h"
+
+#include <memory>
+#include <vector>
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace e2e {
+
+// The window managers the end-to-end tests run besides XServer's own openbox.
+enum class WindowManagerKind { Openbox, Fluxbox, Metacity, KWin };
+
+// A window manager on a server started without one. KWin runs on a private session bus, and without
+// compositing unless `compositing` is set.
+// Stopped on destruction.
+class WindowManager {
+public:
+    WindowManager(const XServer& server, WindowManagerKind kind, bool compositing = false);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+
+    // Starts another instance of the same window manager with --replace and waits until it has taken the
+    // display over; the old one ends.
+    bool Replace();
+
+    // KWin only: runs `script` (KWin's JavaScript) in the window manager through its D-Bus interface.
+    bool RunKWinScript(const QString& script);
+
+private:
+    bool Start(bool replace);
+
+    const XServer& server_;
+    WindowManagerKind kind_;
+    bool compositing_;
+    QTemporaryDir folder_;
+    std::vector<std::unique_ptr<QProcess>> instances_;
+    QString busAddress_;
+    int scripts_ = 0;
+    QString error_;
+};
+
+// A panel `height` rows tall along the bottom of the screen, reserved with _NET_WM_STRUT_PARTIAL. Gone on
+// destruction.
+class BottomPanel {
+public:
+    BottomPanel(const XServer& server, int height);
+    ~BottomPanel();
+    BottomPanel(const BottomPanel&) = delete;
+    BottomPanel& operator=(const BottomPanel&) = delete;
+
+    bool ok() const { return ok_; }
+
+private:
+    QProcess process_;
+    bool ok_ = false;
+};
+
+// The window that the window manager announces as its own (_NET_SUPPORTING_WM_CHECK); empty without one.
+QString SupportingWindow(const XServer& server);
+
+} // namespace e2e
