@@ -20,7 +20,7 @@ QString SupportingWindow(const XServer& server) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
-WindowManager::WindowManager(const XServer& server, WindowManagerKind kind, bool compositing)
+ManagedWindowManager::ManagedWindowManager(const XServer& server, WindowManagerKind kind, bool compositing)
     : server_(server), kind_(kind), compositing_(compositing) {
     if (!folder_.isValid()) {
         error_ = u"no temporary folder for the window manager"_s;
@@ -29,7 +29,7 @@ WindowManager::WindowManager(const XServer& server, WindowManagerKind kind, bool
     Start(false);
 }
 
-WindowManager::~WindowManager() {
+ManagedWindowManager::~ManagedWindowManager() {
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
         QProcess& process = **it;
         if (kind_ == WindowManagerKind::KWin && process.state() != QProcess::NotRunning) {
@@ -50,7 +50,7 @@ WindowManager::~WindowManager() {
     }
 }
 
-bool WindowManager::Start(bool replace) {
+bool ManagedWindowManager::Start(bool replace) {
     QProcess* old = instances_.empty() ? nullptr : instances_.back().get();
     QProcessEnvironment environment = server_.environment();
     auto process = std::make_unique<QProcess>();
@@ -120,11 +120,11 @@ bool WindowManager::Start(bool replace) {
     return true;
 }
 
-bool WindowManager::Replace() {
+bool ManagedWindowManager::Replace() {
     return Start(true);
 }
 
-bool WindowManager::RunKWinScript(const QString& script) {
+bool ManagedWindowManager::RunKWinScript(const QString& script) {
     if (kind_ != WindowManagerKind::KWin || busAddress_.isEmpty()) {
         return false;
     }

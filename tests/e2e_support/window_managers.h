@@ -17,15 +17,14 @@ namespace e2e {
 // The window managers the end-to-end tests run besides XServer's own openbox.
 enum class WindowManagerKind { Openbox, Fluxbox, Metacity, KWin };
 
-// A window manager on a server started without one. KWin runs on a private session bus, and without
-// compositing unless `compositing` is set.
-// Stopped on destruction.
-class WindowManager {
+// A window manager on a server started without one, which can be replaced and scripted. KWin runs on a
+// private session bus, and without compositing unless `compositing` is set. Stopped on destruction.
+class ManagedWindowManager {
 public:
-    WindowManager(const XServer& server, WindowManagerKind kind, bool compositing = false);
-    ~WindowManager();
-    WindowManager(const WindowManager&) = delete;
-    WindowManager& operator=(const WindowManager&) = delete;
+    ManagedWindowManager(const XServer& server, WindowManagerKind kind, bool compositing = false);
+    ~ManagedWindowManager();
+    ManagedWindowManager(const ManagedWindowManager&) = delete;
+    ManagedWindowManager& operator=(const ManagedWindowManager&) = delete;
 
     bool ok() const { return error_.isEmpty(); }
     QString error() const { return error_; }

@@ -108,7 +108,7 @@ struct Session {
     }
 
     e2e::XServer server;
-    e2e::WindowManager manager;
+    e2e::ManagedWindowManager manager;
     std::unique_ptr<e2e::Panel> panel;
     std::unique_ptr<e2e::BottomPanel> dock;
     std::unique_ptr<e2e::App> app;
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Fluxbox, FluxboxFullScreenTest,
 
 // The outermost window that holds `id` below the root window: the window manager's frame, or the window
 // itself where it has none.
-QRect FrameRect(const e2e::XServer& server, const QString& id) {
+QRect OutermostWindowRect(const e2e::XServer& server, const QString& id) {
     QString current = id;
     for (int depth = 0; depth < 16; ++depth) {
         const QString tree = e2e::Run(server, {u"xwininfo"_s, u"-children"_s, u"-id"_s, current}).out;
@@ -199,7 +199,7 @@ TEST_P(KWinFrameTest, keepsTheFrameOnTheWorkArea) {
     QRect frame;
     const auto framed = [&] {
         return e2e::WaitFor([&] {
-            frame = FrameRect(session.server, session.window);
+            frame = OutermostWindowRect(session.server, session.window);
             where = e2e::ClientRect(session.server, session.window);
             return frame == session.workArea && where.height() < session.workArea.height() &&
                    session.workArea.contains(where);
