@@ -474,14 +474,47 @@ namespace e2e {
 
 using namespace Qt::StringLiterals;
 
+PrivateBus::PrivateBus() {
+    process_.setStandardErrorFile(QProcess::nullDevice());
+    process_.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address"_s});
+    if (!process_.waitForStarted(10000)) {
+        return;
+    }
+    WaitFor(
+        [&] {
+            process_.waitForReadyRead(100);
+            return process_.canReadLine();
+        },
+        10s);
+    if (process_.canReadLine()) {
+        address_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
+    }
+}
+
+PrivateBus::~PrivateBus() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+}
+
 WindowManager::WindowManager(const XServer& server, const QString& name) {
     QStringList command{name};
     if (name == u"xfwm4"_s) {
         command << u"--compositor=off"_s;
     }
+    QProcessEnvironment environment = server.environment();
     // KDE's, GNOME's and Xfce's window managers look for their settings on a session bus.
     if (name == u"kwin_x11"_s || name == u"metacity"_s || name == u"xfwm4"_s) {
-        command = QStringList{u"dbus-run-session"_s, u"--"_s} + command;
+        bus_ = std::make_unique<PrivateBus>();
+        if (bus_->address().isEmpty()) {
+            error_ = u"no session bus for "_s + name;
+            return;
+        }
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus_->address());
     }
     if (name == u"fluxbox"_s) {
         // No wallpaper: fluxbox's helper for it pops up a message box when it finds no program to show one.
@@ -493,7 +526,7 @@ WindowManager::WindowManager(const XServer& server, const QString& name) {
             return;
         }
     }
-    process_.setProcessEnvironment(server.environment());
+    process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(command.first(), command.mid(1));
     if (!process_.waitForStarted(10000)) {

@@ -185,6 +185,23 @@ QImage GrabStillScreen(const XServer& server, App& app);
 // Window managers besides openbox, and their workspaces.
 namespace e2e {
 
+// A session bus of the test's own, a child of the test: a bus that dbus-run-session starts outlives a program
+// stopped from outside, and holds the test's output open after the test has ended. Stopped on destruction.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    PrivateBus(const PrivateBus&) = delete;
+    PrivateBus& operator=(const PrivateBus&) = delete;
+
+    // Its address for DBUS_SESSION_BUS_ADDRESS; empty when it did not start.
+    QString address() const { return address_; }
+
+private:
+    QProcess process_;
+    QString address_;
+};
+
 // A window manager started on a server that runs none of its own: "icewm", "fluxbox", "metacity", "xfwm4" or
 // "kwin_x11". Those that want a session bus get a private one. Stopped on destruction.
 class WindowManager {
@@ -199,6 +216,7 @@ public:
     QString error() const { return error_; }
 
 private:
+    std::unique_ptr<PrivateBus> bus_;
     QProcess process_;
     QString error_;
 };

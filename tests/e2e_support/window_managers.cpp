@@ -30,22 +30,20 @@ ManagedWindowManager::ManagedWindowManager(const XServer& server, WindowManagerK
 }
 
 ManagedWindowManager::~ManagedWindowManager() {
+    // The newest first, so that no older one takes the display back; the bus last, once KWin has let go of
+    // it.
+    std::vector<QProcess*> processes;
     for (auto it = instances_.rbegin(); it != instances_.rend(); ++it) {
-        QProcess& process = **it;
-        if (kind_ == WindowManagerKind::KWin && process.state() != QProcess::NotRunning) {
-            QFile pidFile(QDir(folder_.path()).filePath(u"bus.pid"_s));
-            const pid_t kwin = pidFile.open(QIODevice::ReadOnly) ? pidFile.readAll().trimmed().toInt() : 0;
-            if (kwin > 0) {
-                ::kill(kwin, SIGTERM);
-            }
-            process.waitForFinished(10000);
+        processes.push_back(it->get());
+    }
+    for (QProcess* process : processes) {
+        if (process == nullptr || process->state() == QProcess::NotRunning) {
+            continue;
         }
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(5000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
+        process->terminate();
+        if (!process->waitForFinished(10000)) {
+            process->kill();
+            process->waitForFinished(3000);
         }
     }
 }
@@ -79,15 +77,13 @@ bool ManagedWindowManager::Start(bool replace) {
         command = {u"metacity"_s};
         break;
     case WindowManagerKind::KWin:
+        if (!StartBus()) {
+            return false;
+        }
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, busAddress_);
         environment.insert(u"XDG_CONFIG_HOME"_s, folder_.path());
         environment.insert(u"KWIN_COMPOSE"_s, compositing_ ? u"O"_s : u"N"_s);
-        // The bus's address is written where the tests find it, for the scripts they send.
-        command = {u"dbus-run-session"_s,
-                   u"--"_s,
-                   u"sh"_s,
-                   u"-c"_s,
-                   u"echo \"$DBUS_SESSION_BUS_ADDRESS\" > \"$0\" && exec kwin_x11 \"$@\""_s,
-                   QDir(folder_.path()).filePath(u"bus"_s)};
+        command = {u"kwin_x11"_s};
         break;
     }
     if (replace) {
@@ -111,11 +107,17 @@ bool ManagedWindowManager::Start(bool replace) {
         error_ = command.join(u' ') + u" did not take over the display"_s;
         return false;
     }
-    if (kind_ == WindowManagerKind::KWin) {
-        QFile bus(QDir(folder_.path()).filePath(u"bus"_s));
-        if (bus.open(QIODevice::ReadOnly)) {
-            busAddress_ = QString::fromLocal8Bit(bus.readAll()).trimmed();
-        }
+    return true;
+}
+
+bool ManagedWindowManager::StartBus() {
+    if (bus_ == nullptr) {
+        bus_ = std::make_unique<PrivateBus>();
+        busAddress_ = bus_->address();
+    }
+    if (busAddress_.isEmpty()) {
+        error_ = u"no session bus for KWin"_s;
+        return false;
     }
     return true;
 }

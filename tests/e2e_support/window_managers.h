@@ -38,12 +38,14 @@ public:
 
 private:
     bool Start(bool replace);
+    bool StartBus();
 
     const XServer& server_;
     WindowManagerKind kind_;
     bool compositing_;
     QTemporaryDir folder_;
     std::vector<std::unique_ptr<QProcess>> instances_;
+    std::unique_ptr<PrivateBus> bus_;
     QString busAddress_;
     int scripts_ = 0;
     QString error_;
