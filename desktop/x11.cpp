@@ -22,15 +22,6 @@ namespace desktop::x11 {
 
 namespace {
 
-// A reply of xcb, freed with free() as xcb asks.
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 // The 32-bit values of a CARDINAL property of the root window.
 std::optional<QList<std::uint32_t>> RootCardinals(xcb_connection_t* connection, xcb_atom_t property) {
     const auto reply = Owned(xcb_get_property_reply(

@@ -5,6 +5,8 @@
 
 #include "desktop/window_keeper.h"
 
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +19,15 @@ class QWidget;
 
 // What the program asks of an X server and its window manager, through xcb and Qt's public native interface.
 namespace desktop::x11 {
+
+// A reply of xcb, freed with free() as xcb asks.
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> Owned(Reply* reply) {
+    return ReplyPtr<Reply>(reply, &std::free);
+}
 
 // The X server's connection, or null on another platform.
 xcb_connection_t* Connection();

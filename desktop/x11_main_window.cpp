@@ -18,14 +18,6 @@ namespace desktop::x11 {
 
 namespace {
 
-template <typename Reply>
-using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-ReplyPtr<Reply> Owned(Reply* reply) {
-    return ReplyPtr<Reply>(reply, &std::free);
-}
-
 constexpr std::uint32_t kStateRemove = 0;
 // The request comes from an ordinary application, not from a pager acting for the user.
 constexpr std::uint32_t kSourceApplication = 1;
