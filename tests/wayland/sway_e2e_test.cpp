@@ -215,8 +215,10 @@ TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
         // gives the focus to the main window, which the modal dialog blocks.
         ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"move"_s,
                                    u"container"_s, u"to"_s, u"workspace"_s, u"2"_s}));
+        // A copy: a lambda may not capture a structured binding before C++20's rule reached every compiler.
+        const QString caption = title;
         EXPECT_TRUE(e2e::WaitFor([&] {
-            const QJsonObject back = ViewTitled(sway->Tree(), title);
+            const QJsonObject back = ViewTitled(sway->Tree(), caption);
             return back.value(u"focused"_s).toBool() && back.value(u"visible"_s).toBool();
         })) << "the dialog did not come back";
         // Space presses «Молодцы!!!»; «Настройки» closes on the compositor's request.
