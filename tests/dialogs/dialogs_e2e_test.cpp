@@ -385,8 +385,10 @@ TEST_P(PrimaryMonitorTest, anOpenDialogFollowsItsWindowToTheNewPrimaryMonitor) {
         << Text(session.MainWindow());
     const QString dialog = session.Open(row.dialog);
     ASSERT_FALSE(dialog.isEmpty());
+    // The frame's extents may be announced a little after the dialog has settled.
+    ASSERT_TRUE(e2e::WaitFor([&] { return right.contains(e2e::FrameRect(session.server, dialog)); }))
+        << Text(e2e::FrameRect(session.server, dialog));
     const QRect before = session.Settled(dialog);
-    ASSERT_TRUE(right.contains(e2e::FrameRect(session.server, dialog))) << Text(before);
 
     // The left one becomes the primary monitor while the dialog is open.
     ASSERT_EQ(xrandr({u"--delmonitor"_s, u"left"_s}), 0);
@@ -399,7 +401,8 @@ TEST_P(PrimaryMonitorTest, anOpenDialogFollowsItsWindowToTheNewPrimaryMonitor) {
     const QRect followed = before.translated(left.topLeft() - right.topLeft());
     EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ClientRect(session.server, dialog) == followed; }))
         << Text(e2e::ClientRect(session.server, dialog)) << " instead of " << Text(followed);
-    EXPECT_TRUE(left.contains(e2e::FrameRect(session.server, dialog)));
+    EXPECT_TRUE(e2e::WaitFor([&] { return left.contains(e2e::FrameRect(session.server, dialog)); }))
+        << Text(e2e::FrameRect(session.server, dialog));
     EXPECT_TRUE(session.Close(row.dialog, dialog));
 }
 
