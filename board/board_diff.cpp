@@ -27,8 +27,8 @@ std::size_t Index(RowKind kind) {
 
 } // namespace
 
-void BoardDifference::Compute(std::int32_t width, std::int32_t height, const BoardSpec& from,
-                              const BoardSpec& to) {
+void BoardDifference::Compute(std::int32_t width, std::int32_t height, const BoardPattern& from,
+                              const BoardPattern& to) {
     width_ = std::max(width, 0);
     height_ = std::max(height, 0);
     spans_.clear();

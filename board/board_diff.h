@@ -15,13 +15,13 @@ namespace board {
 
 // One board as DrawPole paints it over a whole paint area: its two colours and its cell sides. Sides below 1
 // are drawn as 1.
-struct BoardSpec {
+struct BoardPattern {
     Color first = 0;
     Color second = 0;
     std::int32_t cellWidth = 1;
     std::int32_t cellHeight = 1;
 
-    friend bool operator==(const BoardSpec&, const BoardSpec&) = default;
+    friend bool operator==(const BoardPattern&, const BoardPattern&) = default;
 };
 
 // Where two boards on the same paint area differ, so that a surface that shows the old one can be turned into
@@ -50,7 +50,7 @@ public:
 
     // Finds where board `to` differs from board `from` on a width x height paint area (both centred on it as
     // DrawPole centres them).
-    void Compute(std::int32_t width, std::int32_t height, const BoardSpec& from, const BoardSpec& to);
+    void Compute(std::int32_t width, std::int32_t height, const BoardPattern& from, const BoardPattern& to);
 
     // Writes the new board into the changed spans of `canvas`, a canvas of the size given to Compute, inside
     // its clip; every other pixel keeps what it holds. Pen and brush are left alone.

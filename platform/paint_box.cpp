@@ -57,7 +57,7 @@ public:
     bool FillBoard(board::Color first, board::Color second, std::int32_t cellWidth,
                    std::int32_t cellHeight) override {
         // A board paints every pixel, whatever was kept before.
-        board_ = board::BoardSpec{first, second, cellWidth, cellHeight};
+        board_ = board::BoardPattern{first, second, cellWidth, cellHeight};
         image_.reset();
         pending_ = QRegion(0, 0, Width(), Height());
         // The state canvas is clipped to nothing: this only leaves its pen and brush as the passes would.
@@ -69,7 +69,7 @@ public:
 
     const QRegion& Pending() const { return pending_; }
     // The board kept for the whole area, when nothing of it has been written yet and nothing drawn over it.
-    std::optional<board::BoardSpec> WholeBoard() const {
+    std::optional<board::BoardPattern> WholeBoard() const {
         if (!board_ || pending_ != QRegion(0, 0, Width(), Height())) {
             return std::nullopt;
         }
@@ -118,7 +118,7 @@ private:
     }
 
     board::RasterCanvas& state_;
-    std::optional<board::BoardSpec> board_;
+    std::optional<board::BoardPattern> board_;
     std::optional<board::RasterCanvas> image_;
     QRegion pending_;
 };
@@ -288,7 +288,7 @@ QRegion PaintBox::DeviceRegion(const QRegion& logical, const QRect& writable) co
 bool PaintBox::WriteKept(const QRegion& device, const Target& target) {
     const QRect whole(0, 0, Width(), Height());
     const bool everywhere = (QRegion(whole) - device).isEmpty();
-    const std::optional<board::BoardSpec> board = kept_->WholeBoard();
+    const std::optional<board::BoardPattern> board = kept_->WholeBoard();
     // What the window's pixels hold is known only where the last direct paint left a whole board in this
     // same image, at the same place and scale.
     const bool known = shown_.has_value() && target.store.has_value() && *target.store == shownIn_;

@@ -92,7 +92,7 @@ private:
     board::RasterCanvas canvas_;
     std::unique_ptr<Kept> kept_;
     // The board that fills the whole box in the window's image `shownIn_`, when that is known.
-    std::optional<board::BoardSpec> shown_;
+    std::optional<board::BoardPattern> shown_;
     Store shownIn_;
     board::BoardDifference difference_;
     // Used only where the window's pixels cannot be written in place (a backing store that is no 32-bit

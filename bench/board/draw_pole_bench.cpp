@@ -190,15 +190,15 @@ void CycleWhole(benchmark::State& state, const ScreenBuffer* buffer) {
 void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer) {
     const std::vector<std::int32_t> sizes = DefaultCycle();
     board::RasterCanvas canvas = PaintAreaOf(*buffer);
-    const auto spec = [](std::int32_t cell) {
-        return board::BoardSpec{board::clBlue, board::clYellow, cell, cell};
+    const auto pattern = [](std::int32_t cell) {
+        return board::BoardPattern{board::clBlue, board::clYellow, cell, cell};
     };
     board::BoardDifference difference;
     board::DrawPole(canvas, board::clBlue, board::clYellow, sizes.back(), sizes.back());
     for (auto _ : state) {
         std::int32_t shown = sizes.back();
         for (const std::int32_t cell : sizes) {
-            difference.Compute(canvas.Width(), canvas.Height(), spec(shown), spec(cell));
+            difference.Compute(canvas.Width(), canvas.Height(), pattern(shown), pattern(cell));
             difference.Write(canvas);
             benchmark::ClobberMemory();
             shown = cell;

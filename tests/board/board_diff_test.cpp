@@ -31,9 +31,9 @@ struct FramedArea {
     RasterCanvas canvas;
 };
 
-std::string Describe(std::int32_t width, std::int32_t height, const BoardSpec& from, const BoardSpec& to,
-                     const PixelRect& clip) {
-    const auto board = [](const BoardSpec& b) {
+std::string Describe(std::int32_t width, std::int32_t height, const BoardPattern& from,
+                     const BoardPattern& to, const PixelRect& clip) {
+    const auto board = [](const BoardPattern& b) {
         return std::to_string(b.cellWidth) + "x" + std::to_string(b.cellHeight) + " " +
                std::to_string(b.first) + "/" + std::to_string(b.second);
     };
@@ -89,8 +89,8 @@ TEST(BoardDifference, oldBoardPlusChangedSpansIsTheNewBoard) {
         // Sizes of 1 pixel, odd and even sizes, sizes smaller and larger than the cells.
         const std::int32_t width = between(0, 3) == 0 ? between(1, 3) : between(1, 260);
         const std::int32_t height = between(0, 3) == 0 ? between(1, 3) : between(1, 180);
-        BoardSpec from{color(), color(), cellSide(), cellSide()};
-        BoardSpec to{from.first, from.second, cellSide(), cellSide()};
+        BoardPattern from{color(), color(), cellSide(), cellSide()};
+        BoardPattern to{from.first, from.second, cellSide(), cellSide()};
         switch (between(0, 5)) {
         case 0:
             std::swap(to.first, to.second);
