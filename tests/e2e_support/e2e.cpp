@@ -366,11 +366,14 @@ bool WindowManagerRoundTrip(const XServer& server) {
     return WaitFor([&] { return Xdotool(server, {u"get_num_desktops"_s}) == wanted; });
 }
 
-Panel::Panel(const XServer& server, int height, int width) {
+Panel::Panel(const XServer& server, int height, int width, Edge edge) {
     process_.setProcessEnvironment(server.environment());
     QStringList arguments{QString::number(height)};
-    if (width > 0) {
+    if (width > 0 || edge == Edge::Bottom) {
         arguments.append(QString::number(width));
+    }
+    if (edge == Edge::Bottom) {
+        arguments.append(u"bottom"_s);
     }
     process_.start(QStringLiteral(KL_DOCK_PATH), arguments);
     if (!process_.waitForStarted(10000)) {

@@ -132,11 +132,13 @@ QRect AnnouncedWorkArea(const XServer& server);
 // asked to change the number of desktops, and that change is awaited.
 bool WindowManagerRoundTrip(const XServer& server);
 
-// A panel along the top of the screen that reserves `height` rows with _NET_WM_STRUT_PARTIAL, as a task bar
-// does, `width` pixels wide from the left edge (0: the whole screen). Gone on destruction.
+// A panel along the top (or the bottom) of the screen that reserves `height` rows with _NET_WM_STRUT_PARTIAL,
+// as a task bar does, `width` pixels wide from the left edge (0: the whole screen). Gone on destruction.
 class Panel {
 public:
-    Panel(const XServer& server, int height, int width = 0);
+    enum class Edge { Top, Bottom };
+
+    Panel(const XServer& server, int height, int width = 0, Edge edge = Edge::Top);
     ~Panel();
     Panel(const Panel&) = delete;
     Panel& operator=(const Panel&) = delete;

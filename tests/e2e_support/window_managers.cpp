@@ -152,26 +152,4 @@ bool ManagedWindowManager::RunKWinScript(const QString& script) {
            send({u"/Scripting"_s, u"org.kde.kwin.Scripting.start"_s});
 }
 
-BottomPanel::BottomPanel(const XServer& server, int height) {
-    process_.setProcessEnvironment(server.environment());
-    process_.start(QStringLiteral(KL_DOCK_PATH), {QString::number(height), u"0"_s, u"bottom"_s});
-    if (!process_.waitForStarted(10000)) {
-        return;
-    }
-    QByteArray said;
-    WaitFor([&] {
-        process_.waitForReadyRead(50);
-        said += process_.readAllStandardOutput();
-        return said.contains("ready\n") || process_.state() == QProcess::NotRunning;
-    });
-    ok_ = said.contains("ready\n");
-}
-
-BottomPanel::~BottomPanel() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-}
-
 } // namespace e2e

@@ -51,22 +51,6 @@ private:
     QString error_;
 };
 
-// A panel `height` rows tall along the bottom of the screen, reserved with _NET_WM_STRUT_PARTIAL. Gone on
-// destruction.
-class BottomPanel {
-public:
-    BottomPanel(const XServer& server, int height);
-    ~BottomPanel();
-    BottomPanel(const BottomPanel&) = delete;
-    BottomPanel& operator=(const BottomPanel&) = delete;
-
-    bool ok() const { return ok_; }
-
-private:
-    QProcess process_;
-    bool ok_ = false;
-};
-
 // The window that the window manager announces as its own (_NET_SUPPORTING_WM_CHECK); empty without one.
 QString SupportingWindow(const XServer& server);
 

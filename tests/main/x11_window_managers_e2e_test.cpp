@@ -60,7 +60,7 @@ struct Session {
                 panel = std::make_unique<e2e::Panel>(server, topPanel);
             }
             if (bottomPanel > 0) {
-                dock = std::make_unique<e2e::BottomPanel>(server, bottomPanel);
+                dock = std::make_unique<e2e::Panel>(server, bottomPanel, 0, e2e::Panel::Edge::Bottom);
             }
             if (announced(attempt == 0 ? 10s : 20s)) {
                 break;
@@ -110,7 +110,7 @@ struct Session {
     e2e::XServer server;
     e2e::ManagedWindowManager manager;
     std::unique_ptr<e2e::Panel> panel;
-    std::unique_ptr<e2e::BottomPanel> dock;
+    std::unique_ptr<e2e::Panel> dock;
     std::unique_ptr<e2e::App> app;
     QRect workArea;
     QString window;
