@@ -9,6 +9,7 @@
 #include "desktop/x11_main_window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <QAbstractNativeEventFilter>
@@ -232,6 +233,15 @@ void WorkAreaCover::Verify() {
     }
     if (view->client == ClientArea(native->area, view->frame) && !view->fullScreen) {
         corrections_ = 0;
+        // The window is where it belongs, but Qt may have been told otherwise. Up to half a logical pixel
+        // and one more is Qt's rounding at a fractional scale, not a stale size.
+        const qreal ratio = window_->devicePixelRatioF();
+        const QSizeF laidOut = QSizeF(window_->size()) * ratio;
+        const qreal rounding = ratio / 2 + 1;
+        if (std::abs(laidOut.width() - view->client.width()) > rounding ||
+            std::abs(laidOut.height() - view->client.height()) > rounding) {
+            x11::ReportGeometryToQt(*window_, view->client);
+        }
         return;
     }
     if (corrections_ >= kMostCorrections) {

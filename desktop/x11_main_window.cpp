@@ -179,6 +179,27 @@ void ConfigureClient(const QWidget& window, const QRect& client) {
     xcb_flush(connection);
 }
 
+void ReportGeometryToQt(const QWidget& window, const QRect& client) {
+    xcb_connection_t* connection = Connection();
+    const xcb_window_t id = NativeWindow(window);
+    if (connection == nullptr || id == XCB_WINDOW_NONE || client.isEmpty()) {
+        return;
+    }
+    // A sent notice carries its position on the root window, which Qt takes as it stands.
+    xcb_configure_notify_event_t notice{};
+    notice.response_type = XCB_CONFIGURE_NOTIFY;
+    notice.event = id;
+    notice.window = id;
+    notice.above_sibling = XCB_WINDOW_NONE;
+    notice.x = static_cast<std::int16_t>(client.x());
+    notice.y = static_cast<std::int16_t>(client.y());
+    notice.width = static_cast<std::uint16_t>(client.width());
+    notice.height = static_cast<std::uint16_t>(client.height());
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&notice));
+    xcb_flush(connection);
+}
+
 void AllowEveryPixelSize(const QWidget& window) {
     xcb_connection_t* connection = Connection();
     const xcb_window_t id = NativeWindow(window);

@@ -51,6 +51,11 @@ void ClearSizingStates(const QWidget& window, bool maximised);
 // exact pixels, which Qt's scaled geometry cannot always express.
 void ConfigureClient(const QWidget& window, const QRect& client);
 
+// Tells Qt, as the server's own notice would, that the client area of `window` is `client` (the server's
+// pixels on the root window). A window manager may announce a geometry that the window does not have (KWin,
+// as it puts a frame round a window that had none), and Qt would lay the window out for that one.
+void ReportGeometryToQt(const QWidget& window, const QRect& client);
+
 // Takes the resize increment and base size out of the size hints of `window`: Qt asks for sizes in steps of
 // its scale factor, which a window manager applies to any size asked for, the work area's exact one too.
 void AllowEveryPixelSize(const QWidget& window);

@@ -210,10 +210,17 @@ RunResult Run(const XServer& server, const QStringList& command, std::chrono::mi
 }
 
 QString Xdotool(const XServer& server, const QStringList& args) {
-    const RunResult result = Run(server, QStringList{u"xdotool"_s} + args);
+    const bool search = args.value(0) == u"search"_s;
+    RunResult result = Run(server, QStringList{u"xdotool"_s} + args);
+    // A search walks the whole window tree, and a window that goes away meanwhile (a window manager that
+    // is starting makes and drops many) fails it: the walk is made again.
+    for (int retry = 0; retry < 5 && search && result.exitCode != 0 && result.err.contains(u"BadWindow"_s);
+         ++retry) {
+        result = Run(server, QStringList{u"xdotool"_s} + args);
+    }
     // A search that finds nothing ends with status 1 and says nothing.
-    const bool foundNothing = args.value(0) == u"search"_s && result.exitCode == 1 &&
-                              result.out.trimmed().isEmpty() && result.err.trimmed().isEmpty();
+    const bool foundNothing =
+        search && result.exitCode == 1 && result.out.trimmed().isEmpty() && result.err.trimmed().isEmpty();
     if (result.exitCode != 0 && !foundNothing) {
         throw std::runtime_error(u"xdotool %1 failed (status %2): %3"_s.arg(args.join(u' '))
                                      .arg(result.exitCode)

@@ -216,7 +216,22 @@ TEST_P(KWinFrameTest, keepsTheFrameOnTheWorkArea) {
     if (!ok && frame == where && where == session.workArea) {
         GTEST_SKIP() << "KWin added no frame";
     }
-    EXPECT_TRUE(ok) << "frame " << Text(frame) << ", client " << Text(where);
+    ASSERT_TRUE(ok) << "frame " << Text(frame) << ", client " << Text(where);
+    QString board;
+    EXPECT_TRUE(session.BoardDrawn(where, board)) << "inside the frame: " << board.toStdString();
+
+    // The frame taken away again. KWin may keep it all the same (it did so here for a window it had framed
+    // on a script's word); with or without it, the outer edge stays on the work area and the board is drawn.
+    QString frameOff = frameOn;
+    frameOff.replace(u"noBorder = false"_s, u"noBorder = true"_s);
+    ASSERT_TRUE(session.manager.RunKWinScript(frameOff));
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        frame = OutermostWindowRect(session.server, session.window);
+        where = e2e::ClientRect(session.server, session.window);
+        return frame == session.workArea && session.workArea.contains(where);
+    })) << "frame "
+        << Text(frame) << ", client " << Text(where);
+    EXPECT_TRUE(session.BoardDrawn(where, board)) << "after the frame was to go: " << board.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(KWin, KWinFrameTest,
