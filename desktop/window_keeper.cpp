@@ -545,18 +545,23 @@ private:
         }
     }
 
-    // Fits the dialog again once the window manager's frame is known, should it differ from the one it was
-    // fitted to: a taller caption or edge would push the frame over the area's edge.
+    // Fits the dialog again once the window manager's frame is known, should a caption or edge thicker than
+    // the one it was fitted to push the frame over the area's edge.
     void CheckFrame() {
         if (window_ == nullptr || !window_->isVisible()) {
             return;
         }
         const QMargins margins = FrameMargins();
-        if (!margins.isNull() && margins != fittedTo_) {
+        if (margins.isNull()) {
+            if (--frameChecks_ > 0) {
+                frameCheck_.start();
+            }
+            return;
+        }
+        const QRect frame = Client().marginsAdded(margins);
+        if (margins != fittedTo_ && !AreaOf(*ScreenOf(frame.center())).contains(frame)) {
             margins_ = margins;
             FitIntoArea();
-        } else if (margins.isNull() && --frameChecks_ > 0) {
-            frameCheck_.start();
         }
     }
 

@@ -67,9 +67,8 @@ TEST(DialogFitTest, colourDialogTallerThanTheScreenScrollsWithItsButtonsInView) 
     // The layout is honoured, not cut: the window is no smaller than its layout lets it be.
     EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
     EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height());
-    // It takes the room it has: the whole width it needs, and the screen's height less its frame.
+    // Only its height is cut: it keeps the whole width it needs.
     EXPECT_GE(dialog.width(), needed.width());
-    EXPECT_GE(dialog.frameGeometry().height(), kScreen.height() - 2);
 
     const auto* buttons = dialog.findChild<QDialogButtonBox*>();
     ASSERT_NE(buttons, nullptr);
