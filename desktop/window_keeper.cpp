@@ -366,8 +366,19 @@ private:
             x11::SetMotifHints(window_, kind_);
             x11::KeepOnEveryWorkspace(window_);
         }
-        // A compositor places every window itself.
-        if (!IsDialog() || CurrentPlatform() == PlatformKind::Wayland) {
+        if (!IsDialog()) {
+            return;
+        }
+        // A compositor places every window itself; it is up to the program to fit one to the screen.
+        if (CurrentPlatform() == PlatformKind::Wayland) {
+            if (kind_ == WindowKind::ResizableDialog) {
+                const QScreen* screen =
+                    window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+                const QSize room = screen->availableGeometry().size().shrunkBy(Margins());
+                if (const QSize size = FittedSize(room); size != window_->size()) {
+                    window_->resize(size);
+                }
+            }
             return;
         }
         if (owner_ == nullptr && window_->parentWidget() != nullptr) {
@@ -511,8 +522,7 @@ private:
         if (area.isEmpty()) {
             return;
         }
-        // Before the first showing the frame is not known yet: a caption and thin edges, as most draw.
-        const QMargins margins = margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_;
+        const QMargins margins = Margins();
         fittedTo_ = margins;
         const QSize room = area.size().shrunkBy(margins);
         if (kind_ == WindowKind::Dialog && !room.isEmpty()) {
@@ -524,25 +534,35 @@ private:
                 shrinker_.Apply(*window_, fit);
             }
         }
-        QSize size = window_->size();
-        if (kind_ == WindowKind::ResizableDialog && !room.isEmpty()) {
-            if (!whole_ && !Fits(window_->minimumSize(), room) && MakeScrollable(*window_)) {
-                whole_ = size.expandedTo(window_->minimumSize());
-                scrolledSize_ = size;
-            }
-            // As large as the area lets it be, unless the user has given it a size of their own.
-            if (whole_ && size == scrolledSize_) {
-                size =
-                    WithScrollBars(*whole_, room, window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
-                scrolledSize_ = size.boundedTo(room).expandedTo(window_->minimumSize());
-            }
-            size = size.boundedTo(room).expandedTo(window_->minimumSize());
-        }
+        const QSize size = kind_ == WindowKind::ResizableDialog ? FittedSize(room) : window_->size();
         const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
         const QPoint at = Within(frame.topLeft(), frame.size(), area) + QPoint(margins.left(), margins.top());
         if (at != client.topLeft() || size != client.size()) {
             Place(QRect(at, size));
         }
+    }
+
+    // The frame around the dialog as last seen; before the first showing, when it is not known yet, a caption
+    // and thin edges, as most draw.
+    QMargins Margins() const { return margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_; }
+
+    // The size of a resizable dialog within `room`: no larger, and made to scroll where its layout would not
+    // let it be that small.
+    QSize FittedSize(const QSize& room) {
+        QSize size = window_->size();
+        if (room.isEmpty()) {
+            return size;
+        }
+        if (!whole_ && !Fits(window_->minimumSize(), room) && MakeScrollable(*window_)) {
+            whole_ = size.expandedTo(window_->minimumSize());
+            scrolledSize_ = size;
+        }
+        // As large as the area lets it be, unless the user has given it a size of their own.
+        if (whole_ && size == scrolledSize_) {
+            size = WithScrollBars(*whole_, room, window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+            scrolledSize_ = size.boundedTo(room).expandedTo(window_->minimumSize());
+        }
+        return size.boundedTo(room).expandedTo(window_->minimumSize());
     }
 
     // Fits the dialog again once the window manager's frame is known, should a caption or edge thicker than
