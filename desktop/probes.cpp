@@ -3,14 +3,21 @@
 
 #include "desktop/probes.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,6 +81,129 @@ std::optional<std::string> Unescaped(std::string_view value) {
         i += 2;
     }
     return out;
+}
+
+// The endpoints of "localhost" as the resolver gives them, IPv6 first, without asking it; `family` limits
+// them to "ipv4" or "ipv6".
+std::vector<Endpoint> Localhost(int port, std::string_view family = {}) {
+    std::vector<Endpoint> endpoints;
+    if (family != "ipv4") {
+        endpoints.push_back({Endpoint::Kind::Tcp, "::1", port});
+    }
+    if (family != "ipv6") {
+        endpoints.push_back({Endpoint::Kind::Tcp, "127.0.0.1", port});
+    }
+    return endpoints;
+}
+
+// The key=value pairs of one D-Bus address after its transport, values unescaped; none when one is
+// malformed.
+std::optional<std::vector<std::pair<std::string_view, std::string>>> AddressPairs(std::string_view entry) {
+    std::vector<std::pair<std::string_view, std::string>> pairs;
+    while (!entry.empty()) {
+        const std::size_t comma = entry.find(',');
+        const std::string_view pair = entry.substr(0, comma);
+        entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
+        const std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos) {
+            return std::nullopt;
+        }
+        std::optional<std::string> value = Unescaped(pair.substr(equals + 1));
+        if (!value) {
+            return std::nullopt;
+        }
+        pairs.emplace_back(pair.substr(0, equals), std::move(*value));
+    }
+    return pairs;
+}
+
+// A Unix socket address of the bus: its path or abstract name.
+std::optional<std::vector<Endpoint>> UnixBusEndpoints(std::string_view entry) {
+    const auto pairs = AddressPairs(entry);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    std::optional<Endpoint> endpoint;
+    for (const auto& [key, value] : *pairs) {
+        if (key != "path" && key != "abstract") {
+            continue;
+        }
+        if (value.empty() || endpoint) {
+            return std::nullopt;
+        }
+        endpoint = Endpoint{key == "path" ? Endpoint::Kind::File : Endpoint::Kind::Abstract, value, 0};
+    }
+    // A server's listening address (dir=, tmpdir=, runtime=) names no socket to connect to.
+    if (!endpoint) {
+        return std::nullopt;
+    }
+    return std::vector<Endpoint>{*endpoint};
+}
+
+// A TCP address of the bus: its host, "localhost" unless given, its port, and the address family it may be
+// limited to.
+std::optional<std::vector<Endpoint>> TcpBusEndpoints(std::string_view entry) {
+    const auto pairs = AddressPairs(entry);
+    if (!pairs) {
+        return std::nullopt;
+    }
+    std::string host = "localhost";
+    std::string family;
+    std::optional<int> port;
+    for (const auto& [key, value] : *pairs) {
+        if (key == "host") {
+            host = value;
+        } else if (key == "port") {
+            port = Number(value, 1 << 16);
+            if (!port || *port == 0) {
+                return std::nullopt;
+            }
+        } else if (key == "family") {
+            if (value != "ipv4" && value != "ipv6") {
+                return std::nullopt;
+            }
+            family = value;
+        }
+    }
+    if (!port || host.empty()) {
+        return std::nullopt;
+    }
+    if (host == "localhost") {
+        return Localhost(*port, family);
+    }
+    return std::vector<Endpoint>{
+        {NumericHost(host) ? Endpoint::Kind::Tcp : Endpoint::Kind::Name, host, *port}};
+}
+
+// Looks `host` up with `resolver` on a thread of its own and waits for it until `deadline`: none when the
+// look-up takes longer, and the thread is left to finish it alone.
+std::optional<std::vector<Endpoint>> LookUpUntil(const Resolver& resolver, const std::string& host, int port,
+                                                 Clock::time_point deadline) {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable done;
+        std::optional<std::vector<Endpoint>> found;
+    };
+    const auto shared = std::make_shared<Shared>();
+    try {
+        std::thread([shared, resolver, host, port] {
+            std::vector<Endpoint> found;
+            try {
+                found = resolver(host, port);
+            } catch (const std::exception&) {
+                found.clear();
+            }
+            const std::lock_guard lock(shared->mutex);
+            shared->found = std::move(found);
+            shared->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        // No thread to wait for: the name is left to the client library.
+        return std::vector<Endpoint>{};
+    }
+    std::unique_lock lock(shared->mutex);
+    shared->done.wait_until(lock, deadline, [&shared] { return shared->found.has_value(); });
+    return shared->found;
 }
 
 // Waits for `events` on `fd` until `deadline`; returns the events seen, or 0 when the time ran out.
@@ -227,10 +357,7 @@ std::optional<std::vector<Endpoint>> X11Endpoints(std::string_view display) {
     if (host == "localhost") {
         return std::vector<Endpoint>{{Kind::Tcp, "::1", port}, {Kind::Tcp, "127.0.0.1", port}};
     }
-    if (!NumericHost(host)) {
-        return std::nullopt;
-    }
-    return std::vector<Endpoint>{{Kind::Tcp, host, port}};
+    return std::vector<Endpoint>{{NumericHost(host) ? Kind::Tcp : Kind::Name, host, port}};
 }
 
 std::optional<std::vector<Endpoint>> WaylandEndpoints(const char* waylandSocket, const char* waylandDisplay,
@@ -267,35 +394,21 @@ std::optional<std::vector<Endpoint>> SessionBusEndpoints(std::string_view addres
             continue;
         }
         constexpr std::string_view kUnix = "unix:";
-        if (!entry.starts_with(kUnix)) {
+        constexpr std::string_view kTcp = "tcp:";
+        // A bus that wants a nonce first reads the greeting for one and hangs up: an answer all the same.
+        constexpr std::string_view kNonceTcp = "nonce-tcp:";
+        std::optional<std::vector<Endpoint>> found;
+        if (entry.starts_with(kUnix)) {
+            found = UnixBusEndpoints(entry.substr(kUnix.size()));
+        } else if (entry.starts_with(kTcp)) {
+            found = TcpBusEndpoints(entry.substr(kTcp.size()));
+        } else if (entry.starts_with(kNonceTcp)) {
+            found = TcpBusEndpoints(entry.substr(kNonceTcp.size()));
+        }
+        if (!found) {
             return std::nullopt;
         }
-        entry.remove_prefix(kUnix.size());
-        std::optional<Endpoint> endpoint;
-        while (!entry.empty()) {
-            const std::size_t comma = entry.find(',');
-            const std::string_view pair = entry.substr(0, comma);
-            entry = comma == std::string_view::npos ? std::string_view() : entry.substr(comma + 1);
-            const std::size_t equals = pair.find('=');
-            if (equals == std::string_view::npos) {
-                return std::nullopt;
-            }
-            const std::string_view key = pair.substr(0, equals);
-            if (key != "path" && key != "abstract") {
-                continue;
-            }
-            std::optional<std::string> value = Unescaped(pair.substr(equals + 1));
-            if (!value || value->empty() || endpoint) {
-                return std::nullopt;
-            }
-            endpoint = Endpoint{key == "path" ? Endpoint::Kind::File : Endpoint::Kind::Abstract,
-                                std::move(*value), 0};
-        }
-        // A server's listening address (dir=, tmpdir=, runtime=) names no socket to connect to.
-        if (!endpoint) {
-            return std::nullopt;
-        }
-        endpoints.push_back(*endpoint);
+        endpoints.insert(endpoints.end(), found->begin(), found->end());
     }
     if (endpoints.empty()) {
         return std::nullopt;
@@ -330,33 +443,88 @@ std::string SessionBusGreeting(uid_t uid) {
     return std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
 }
 
+std::vector<Endpoint> LookUp(const std::string& host, int port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_ADDRCONFIG;
+    addrinfo* list = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &list) != 0) {
+        return {};
+    }
+    std::vector<Endpoint> endpoints;
+    for (const addrinfo* entry = list; entry != nullptr; entry = entry->ai_next) {
+        std::array<char, INET6_ADDRSTRLEN> text{};
+        const void* address = nullptr;
+        if (entry->ai_family == AF_INET) {
+            address = &reinterpret_cast<const sockaddr_in*>(entry->ai_addr)->sin_addr;
+        } else if (entry->ai_family == AF_INET6) {
+            address = &reinterpret_cast<const sockaddr_in6*>(entry->ai_addr)->sin6_addr;
+        }
+        if (address != nullptr &&
+            ::inet_ntop(entry->ai_family, address, text.data(), text.size()) != nullptr) {
+            Endpoint endpoint{Endpoint::Kind::Tcp, text.data(), port};
+            if (std::find(endpoints.begin(), endpoints.end(), endpoint) == endpoints.end()) {
+                endpoints.push_back(std::move(endpoint));
+            }
+        }
+    }
+    ::freeaddrinfo(list);
+    return endpoints;
+}
+
+namespace {
+
+// Asks one numeric endpoint; none when nothing listens there, so that the next is tried.
+std::optional<Reply> Ask(const Endpoint& endpoint, std::string_view greeting, Clock::time_point deadline) {
+    const int family = endpoint.kind != Endpoint::Kind::Tcp              ? AF_UNIX
+                       : endpoint.address.find(':') == std::string::npos ? AF_INET
+                                                                         : AF_INET6;
+    OpenSocket socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (socket.Fd() < 0) {
+        return std::nullopt;
+    }
+    switch (Connect(socket, endpoint, deadline)) {
+    case Outcome::Refused:
+        return std::nullopt;
+    case Outcome::Stalled:
+        return Reply{Answer::Silent, {}};
+    case Outcome::Open:
+        break;
+    }
+    // A server that has gone away mid-way counts as an answer: the client's library fails at once too.
+    if (::send(socket.Fd(), greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
+        return Reply{Answer::Answered, {}};
+    }
+    if (WaitUntil(socket.Fd(), POLLIN, deadline) == 0) {
+        return Reply{Answer::Silent, {}};
+    }
+    return Reply{Answer::Answered, std::move(socket)};
+}
+
+} // namespace
+
 Reply Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
-            std::chrono::milliseconds limit) {
+            std::chrono::milliseconds limit, const Resolver& resolver) {
     const Clock::time_point deadline = Clock::now() + limit;
     for (const Endpoint& endpoint : endpoints) {
-        const int family = endpoint.kind != Endpoint::Kind::Tcp              ? AF_UNIX
-                           : endpoint.address.find(':') == std::string::npos ? AF_INET
-                                                                             : AF_INET6;
-        OpenSocket socket(::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-        if (socket.Fd() < 0) {
+        if (endpoint.kind != Endpoint::Kind::Name) {
+            if (std::optional<Reply> reply = Ask(endpoint, greeting, deadline)) {
+                return std::move(*reply);
+            }
             continue;
         }
-        switch (Connect(socket, endpoint, deadline)) {
-        case Outcome::Refused:
-            continue;
-        case Outcome::Stalled:
-            return {Answer::Silent, {}};
-        case Outcome::Open:
-            break;
-        }
-        // A server that has gone away mid-way counts as an answer: the client's library fails at once too.
-        if (::send(socket.Fd(), greeting.data(), greeting.size(), MSG_NOSIGNAL) < 0 && errno != EAGAIN) {
-            return {Answer::Answered, {}};
-        }
-        if (WaitUntil(socket.Fd(), POLLIN, deadline) == 0) {
+        // The client library would wait for the name server as long as it takes.
+        const std::optional<std::vector<Endpoint>> found =
+            LookUpUntil(resolver, endpoint.address, endpoint.port, deadline);
+        if (!found) {
             return {Answer::Silent, {}};
         }
-        return {Answer::Answered, std::move(socket)};
+        for (const Endpoint& numeric : *found) {
+            if (std::optional<Reply> reply = Ask(numeric, greeting, deadline)) {
+                return std::move(*reply);
+            }
+        }
     }
     return {Answer::Unreachable, {}};
 }

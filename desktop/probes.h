@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ namespace desktop {
 
 // A place where a server listens.
 struct Endpoint {
-    enum class Kind { File, Abstract, Tcp };
+    // Name: a host name, looked up when the probe comes to it, for the TCP endpoints it stands for.
+    enum class Kind { File, Abstract, Tcp, Name };
     Kind kind = Kind::File;
-    // A socket file's path, an abstract socket's name (without its leading zero byte) or a numeric host.
+    // A socket file's path, an abstract socket's name (without its leading zero byte), a numeric host or a
+    // host name.
     std::string address;
     int port = 0;
 
@@ -37,8 +40,7 @@ enum class Answer {
 };
 
 // Where an X11 client connects for `display` (the value of DISPLAY), in the order it tries them. Empty when
-// the client fails at once (no display, a name it cannot parse); none when the probe does not follow the
-// name: a host name that only the network could resolve.
+// the client fails at once (no display, a name it cannot parse).
 std::optional<std::vector<Endpoint>> X11Endpoints(std::string_view display);
 
 // Where a Wayland client connects, from WAYLAND_SOCKET, WAYLAND_DISPLAY and XDG_RUNTIME_DIR (null where
@@ -47,7 +49,7 @@ std::optional<std::vector<Endpoint>> WaylandEndpoints(const char* waylandSocket,
                                                       const char* runtimeDir);
 
 // Where libdbus connects for the bus address `address`, in its order. None when any address of the list
-// uses a transport other than a Unix socket: which one libdbus would reach could not be told.
+// uses a transport other than a Unix socket or TCP: which one libdbus would reach could not be told.
 std::optional<std::vector<Endpoint>> SessionBusEndpoints(std::string_view address);
 
 // The first message of each protocol's client, which its server answers at once.
@@ -79,9 +81,15 @@ struct Reply {
     OpenSocket connection;
 };
 
+// The numeric TCP endpoints of `host` on `port`, in the order the resolver gives them; empty when it knows
+// none. It may wait on the network for as long as the resolver's own time-outs.
+using Resolver = std::function<std::vector<Endpoint>(const std::string& host, int port)>;
+std::vector<Endpoint> LookUp(const std::string& host, int port);
+
 // Connects to the first endpoint that accepts, sends `greeting` and waits for the first byte of the answer;
-// all of it within `limit`.
+// all of it, host names looked up with `resolver` included, within `limit`. A look-up that takes longer
+// counts as silence.
 Reply Probe(const std::vector<Endpoint>& endpoints, std::string_view greeting,
-            std::chrono::milliseconds limit);
+            std::chrono::milliseconds limit, const Resolver& resolver = LookUp);
 
 } // namespace desktop

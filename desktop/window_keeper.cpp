@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFont>
@@ -25,8 +27,10 @@
 #include <QPointF>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSizeF>
 #include <QString>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,8 +45,32 @@ QScreen* ScreenOf(QPoint point) {
 }
 
 // The part of `screen` that a window may take: the work area on the primary screen, where the panels are.
+// On a scaled X11 screen, the whole pixels of Qt's that lie within it: Qt rounds a scaled area to the
+// nearest ones, which may reach past its edge.
 QRect AreaOf(const QScreen& screen) {
-    return &screen == QGuiApplication::primaryScreen() ? WorkArea() : screen.availableGeometry();
+    const bool primary = &screen == QGuiApplication::primaryScreen();
+    const QRect area = primary ? WorkArea() : screen.availableGeometry();
+    const qreal ratio = screen.devicePixelRatio();
+    if (ratio == 1.0 || CurrentPlatform() != PlatformKind::X11) {
+        return area;
+    }
+    const QRect nativeScreen = x11::NativeGeometry(screen);
+    const std::optional<QRect> announced = primary ? x11::AnnouncedWorkArea() : std::nullopt;
+    const QRect native = announced ? *announced & nativeScreen : nativeScreen;
+    if (native.isEmpty()) {
+        return area;
+    }
+    // Qt keeps the screen's top left corner unscaled.
+    const QPoint corner = nativeScreen.topLeft();
+    const auto inward = [&](int from, int origin) {
+        return origin + static_cast<int>(std::ceil((from - origin) / ratio));
+    };
+    const auto outward = [&](int to, int origin) {
+        return origin + static_cast<int>(std::floor((to - origin) / ratio));
+    };
+    return QRect(
+        QPoint(inward(native.left(), corner.x()), inward(native.top(), corner.y())),
+        QPoint(outward(native.right() + 1, corner.x()) - 1, outward(native.bottom() + 1, corner.y()) - 1));
 }
 
 // Where a frame of `size` at `at` lies when moved into `area` as little as it takes; a frame larger than the
@@ -156,6 +184,78 @@ private:
     double factor_ = 1.0;
 };
 
+bool Fits(QSize size, QSize room) {
+    return size.width() <= room.width() && size.height() <= room.height();
+}
+
+// The size of a dialog that scrolls what needs `whole` within `room`: a side that is cut gets a scroll bar
+// `bar` wide across it, where there is room for one.
+QSize WithScrollBars(QSize whole, QSize room, int bar) {
+    QSize size = whole;
+    if (whole.height() > room.height()) {
+        size.rwidth() += bar;
+    }
+    if (whole.width() > room.width()) {
+        size.rheight() += bar;
+    }
+    return size.boundedTo(room);
+}
+
+// The scroll area that MakeScrollable puts into a dialog.
+constexpr QLatin1StringView kScrolledBody{"kl_scrolled_body"};
+
+// Lets a resizable dialog whose layout cannot shrink to the work area be made smaller all the same: every
+// control but the row of dialog buttons moves into a scroll area, so that OK and Cancel stay in view and the
+// rest scrolls. A smaller font would not do: Qt's colour dialog keeps its height, set by the colour field,
+// the colour wells and the spin boxes, at any font size. Returns whether the dialog now scrolls.
+bool MakeScrollable(QWidget& dialog) {
+    if (dialog.findChild<QScrollArea*>(QString(kScrolledBody), Qt::FindDirectChildrenOnly) != nullptr) {
+        return true;
+    }
+    auto* top = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (top == nullptr) {
+        return false;
+    }
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setObjectName(QString(kScrolledBody));
+    // Nothing around the controls that the dialog had not: they scroll within its own margins.
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* body = new QWidget;
+    auto* bodyLayout = new QBoxLayout(top->direction(), body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(top->spacing());
+    for (int index = 0; index < top->count();) {
+        QLayoutItem* item = top->itemAt(index);
+        if (qobject_cast<QDialogButtonBox*>(item->widget()) != nullptr) {
+            ++index;
+            continue;
+        }
+        const int stretch = top->stretch(index);
+        top->takeAt(index);
+        if (QLayout* layout = item->layout()) {
+            // Its controls become the body's children.
+            bodyLayout->addLayout(layout, stretch);
+        } else if (QWidget* widget = item->widget()) {
+            bodyLayout->addWidget(widget, stretch, item->alignment());
+            delete item;
+        } else {
+            bodyLayout->addItem(item);
+            bodyLayout->setStretch(bodyLayout->count() - 1, stretch);
+        }
+    }
+    scroll->setWidget(body);
+    top->insertWidget(0, scroll, 1);
+    // The layout sized the dialog to fit all of it (Qt's colour dialog fixes its size so); now it may be as
+    // small as the scroll area lets it.
+    top->setSizeConstraint(QLayout::SetDefaultConstraint);
+    dialog.setMinimumSize(0, 0);
+    dialog.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    scroll->show();
+    top->activate();
+    return true;
+}
+
 // Sets the hints before each mapping and undoes a minimising. A dialog also keeps its place between
 // showings, its size, and the screen its owner is on.
 class WindowKeeper : public QObject {
@@ -169,6 +269,9 @@ public:
         verify_.setSingleShot(true);
         verify_.setInterval(kVerifyTime);
         connect(&verify_, &QTimer::timeout, this, [this] { Verify(); });
+        frameCheck_.setSingleShot(true);
+        frameCheck_.setInterval(kVerifyTime);
+        connect(&frameCheck_, &QTimer::timeout, this, [this] { CheckFrame(); });
         if (kind != WindowKind::Fixed) {
             // Screens that come, go or change roles while the dialog is open: its owner may be elsewhere now,
             // or about to be.
@@ -263,8 +366,19 @@ private:
             x11::SetMotifHints(window_, kind_);
             x11::KeepOnEveryWorkspace(window_);
         }
-        // A compositor places every window itself.
-        if (!IsDialog() || CurrentPlatform() == PlatformKind::Wayland) {
+        if (!IsDialog()) {
+            return;
+        }
+        // A compositor places every window itself; it is up to the program to fit one to the screen.
+        if (CurrentPlatform() == PlatformKind::Wayland) {
+            if (kind_ == WindowKind::ResizableDialog) {
+                const QScreen* screen =
+                    window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
+                const QSize room = screen->availableGeometry().size().shrunkBy(Margins());
+                if (const QSize size = FittedSize(room); size != window_->size()) {
+                    window_->resize(size);
+                }
+            }
             return;
         }
         if (owner_ == nullptr && window_->parentWidget() != nullptr) {
@@ -276,6 +390,10 @@ private:
         }
         screenOrigin_ = ScreenOf(window_->geometry().center())->geometry().topLeft();
         FitIntoArea();
+        if (kind_ == WindowKind::ResizableDialog) {
+            frameChecks_ = kFrameChecks;
+            frameCheck_.start();
+        }
         // Once the window is mapped, the place is asked for once more, in terms no window manager misreads
         // (IceWM takes the frame's place that Qt asks for for the client's), so that the dialog does not
         // creep from showing to showing.
@@ -404,8 +522,8 @@ private:
         if (area.isEmpty()) {
             return;
         }
-        // Before the first showing the frame is not known yet: a caption and thin edges, as most draw.
-        const QMargins margins = margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_;
+        const QMargins margins = Margins();
+        fittedTo_ = margins;
         const QSize room = area.size().shrunkBy(margins);
         if (kind_ == WindowKind::Dialog && !room.isEmpty()) {
             // The size it was built at, and the factor that makes it fit (1 where it does).
@@ -416,14 +534,54 @@ private:
                 shrinker_.Apply(*window_, fit);
             }
         }
-        QSize size = window_->size();
-        if (kind_ == WindowKind::ResizableDialog && !room.isEmpty()) {
-            size = size.boundedTo(room).expandedTo(window_->minimumSize());
-        }
+        const QSize size = kind_ == WindowKind::ResizableDialog ? FittedSize(room) : window_->size();
         const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
         const QPoint at = Within(frame.topLeft(), frame.size(), area) + QPoint(margins.left(), margins.top());
         if (at != client.topLeft() || size != client.size()) {
             Place(QRect(at, size));
+        }
+    }
+
+    // The frame around the dialog as last seen; before the first showing, when it is not known yet, a caption
+    // and thin edges, as most draw.
+    QMargins Margins() const { return margins_.isNull() ? QMargins(2, 24, 2, 2) : margins_; }
+
+    // The size of a resizable dialog within `room`: no larger, and made to scroll where its layout would not
+    // let it be that small.
+    QSize FittedSize(const QSize& room) {
+        QSize size = window_->size();
+        if (room.isEmpty()) {
+            return size;
+        }
+        if (!whole_ && !Fits(window_->minimumSize(), room) && MakeScrollable(*window_)) {
+            whole_ = size.expandedTo(window_->minimumSize());
+            scrolledSize_ = size;
+        }
+        // As large as the area lets it be, unless the user has given it a size of their own.
+        if (whole_ && size == scrolledSize_) {
+            size = WithScrollBars(*whole_, room, window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+            scrolledSize_ = size.boundedTo(room).expandedTo(window_->minimumSize());
+        }
+        return size.boundedTo(room).expandedTo(window_->minimumSize());
+    }
+
+    // Fits the dialog again once the window manager's frame is known, should a caption or edge thicker than
+    // the one it was fitted to push the frame over the area's edge.
+    void CheckFrame() {
+        if (window_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        const QMargins margins = FrameMargins();
+        if (margins.isNull()) {
+            if (--frameChecks_ > 0) {
+                frameCheck_.start();
+            }
+            return;
+        }
+        const QRect frame = Client().marginsAdded(margins);
+        if (margins != fittedTo_ && !AreaOf(*ScreenOf(frame.center())).contains(frame)) {
+            margins_ = margins;
+            FitIntoArea();
         }
     }
 
@@ -462,6 +620,15 @@ private:
     }
 
     QMargins FrameMargins() const {
+        // In whole pixels of Qt's that cover the frame: Qt's own rounds to the nearest.
+        const std::optional<QMargins> native =
+            CurrentPlatform() == PlatformKind::X11 ? x11::FrameExtents(window_) : std::nullopt;
+        if (native) {
+            const qreal ratio = window_->devicePixelRatio();
+            const auto cover = [ratio](int length) { return static_cast<int>(std::ceil(length / ratio)); };
+            return {cover(native->left()), cover(native->top()), cover(native->right()),
+                    cover(native->bottom())};
+        }
         const QRect frame = window_->frameGeometry();
         const QRect client = window_->geometry();
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
@@ -503,8 +670,18 @@ private:
     QTimer settle_;
     static constexpr std::chrono::milliseconds kSettleTime{250};
     Shrinker shrinker_;
-    // The window manager's frame around the dialog, as last seen.
+    // The window manager's frame around the dialog, as last seen, and the one it was last fitted to.
     QMargins margins_;
+    QMargins fittedTo_;
+    // How often, a moment apart, the frame is looked for after a showing until the window manager has drawn
+    // one.
+    QTimer frameCheck_;
+    int frameChecks_ = 0;
+    static constexpr int kFrameChecks = 5;
+    // A dialog too large for the area scrolls: the size it needs to show everything at once, and the size
+    // the program gave it last.
+    std::optional<QSize> whole_;
+    QSize scrolledSize_;
 };
 
 } // namespace

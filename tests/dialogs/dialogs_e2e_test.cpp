@@ -6,18 +6,22 @@
 // stay together on the workspace the user looks at, a dialog follows its window to another monitor, and at
 // large scales every control of a dialog is on the work area.
 
+#include "tests/e2e_support/accessibility.h"
 #include "tests/e2e_support/e2e.h"
 
+#include <map>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 
+#include <QColor>
 #include <QDir>
 #include <QImage>
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -68,14 +72,24 @@ const Dialog kSettings{u"Настройки"_s, QPoint(89 + 44, 18), QPoint(352 
 const Dialog kAbout{u"О программе"_s, QPoint(186 + 44, 18), QPoint(16 + 108, 73 + 8 + 12), QSize(251, 114)};
 
 // The program on a private X server under the window manager `wm` ("openbox" or one that e2e::WindowManager
-// starts), with `xResources` loaded before it starts and `extra` in its environment.
+// starts), with `xResources` loaded before it starts and `extra` in its environment; on a private
+// accessibility bus when `accessible`.
 struct Session {
     Session(const QString& wm, QSize size, const QProcessEnvironment& extra = {},
-            const QString& xResources = {})
+            const QString& xResources = {}, bool accessible = false)
         : server(size, wm == u"openbox"_s) {
         if (!server.ok()) {
             problem = server.error();
             return;
+        }
+        QProcessEnvironment environment = extra;
+        if (accessible) {
+            bus = std::make_unique<e2e::AccessibilityBus>(server);
+            if (!bus->ok()) {
+                problem = u"no accessibility bus"_s;
+                return;
+            }
+            environment.insert(bus->ForProgram());
         }
         if (wm != u"openbox"_s) {
             manager = std::make_unique<e2e::WindowManager>(server, wm);
@@ -92,7 +106,7 @@ struct Session {
                 return;
             }
         }
-        app = std::make_unique<e2e::App>(server, QStringLiteral(KL_APP_PATH), extra);
+        app = std::make_unique<e2e::App>(server, QStringLiteral(KL_APP_PATH), environment);
         window = app->waitForWindow(kMainTitle, 30s);
         if (window.isEmpty()) {
             problem = u"no main window"_s;
@@ -144,6 +158,7 @@ struct Session {
     }
 
     e2e::XServer server;
+    std::unique_ptr<e2e::AccessibilityBus> bus;
     std::unique_ptr<e2e::WindowManager> manager;
     std::unique_ptr<e2e::App> app;
     QString window;
@@ -459,6 +474,153 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ScaleCase{"ScaleFactor3Settings", kSettings, ScaleFactor(u"3"_s), {}, 3.0},
                       ScaleCase{"ScaleFactor3About", kAbout, ScaleFactor(u"3"_s), {}, 3.0},
                       ScaleCase{"Dpi192Settings", kSettings, {}, u"Xft.dpi: 192\n"_s, 2.0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+struct ColourCase {
+    const char* name;
+    QProcessEnvironment environment;
+    QString xResources;
+    // Device pixels per pixel of Qt's.
+    double scale;
+    // The colour dialog's title and its two buttons in the program's language.
+    QString title;
+    QString ok;
+    QString cancel;
+};
+void PrintTo(const ColourCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+// Where a screen reader finds the colour dialog's buttons, by name, in the server's pixels.
+class ButtonFinder {
+public:
+    ButtonFinder(const Session& session, const ColourCase& row) : session_(session), row_(row) {}
+
+    // The client area of the dialog titled as in the row is at `client`; empty rectangles for buttons not
+    // found, and `complaint` says why.
+    std::map<QString, QRect> Find(const QRect& client) {
+        e2e::Helper reader(u"/usr/bin/python3"_s,
+                           {QStringLiteral(KL_DIALOG_BUTTONS_SCRIPT), row_.title, row_.ok, row_.cancel},
+                           session_.bus->environment(session_.server));
+        // AT-SPI speaks Qt's pixels, from the dialog's corner as Qt has it.
+        const QRect dialog = Extents(reader.NextLine(), row_.title);
+        std::map<QString, QRect> found;
+        for (const QString& name : {row_.ok, row_.cancel}) {
+            const QRect logical = Extents(reader.NextLine(), name);
+            found[name] = logical.isEmpty()
+                              ? QRect()
+                              : QRect(client.topLeft() + (logical.topLeft() - dialog.topLeft()) * row_.scale,
+                                      logical.size() * row_.scale);
+        }
+        if (found[row_.ok].isEmpty() || found[row_.cancel].isEmpty()) {
+            complaint = reader.Complaint();
+        }
+        return found;
+    }
+
+    std::string complaint;
+
+private:
+    // The rectangle of a line "NAME x y width height"; empty when the line is about something else.
+    static QRect Extents(const QString& line, const QString& name) {
+        if (!line.startsWith(name + u' ')) {
+            return {};
+        }
+        const QStringList numbers = line.mid(name.size() + 1).split(u' ');
+        if (numbers.size() != 4) {
+            return {};
+        }
+        return {numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt()};
+    }
+
+    const Session& session_;
+    const ColourCase& row_;
+};
+
+class ColourDialogScaleTest : public ::testing::TestWithParam<ColourCase> {};
+
+// Qt's colour dialog fixes its size to its layout, which at these scales is taller than the 1280 x 800
+// screen (1058 x 810 pixels at 192 dpi): it is fitted to the work area, what does not fit scrolls, and its
+// OK and Cancel are on the screen and answer a click there.
+TEST_P(ColourDialogScaleTest, colourDialogFitsTheWorkAreaWithItsButtonsOnTheScreen) {
+    const ColourCase& row = GetParam();
+    Session session(u"openbox"_s, QSize(1280, 800), row.environment, row.xResources, true);
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString settings = session.Open(kSettings, row.scale);
+    ASSERT_FALSE(settings.isEmpty());
+    const QRect settingsClient = session.Settled(settings);
+    // The first swatch, at any size the settings dialog is drawn at.
+    const double settingsScale = static_cast<double>(settingsClient.width()) / kSettings.designed.width();
+    const QPoint swatch = At(settingsClient, QPoint(256 + 40, 180 + 12), settingsScale);
+    const auto swatchColour = [&] { return e2e::GrabScreen(session.server).pixelColor(swatch); };
+    const QColor before = swatchColour();
+    ASSERT_NE(before, QColor(Qt::black));
+    const auto openColourDialog = [&] {
+        e2e::LeftClick(session.server, swatch);
+        return session.app->waitForWindow(row.title, 20s);
+    };
+    const QString colour = openColourDialog();
+    ASSERT_FALSE(colour.isEmpty());
+    const QRect area = e2e::AnnouncedWorkArea(session.server);
+    ASSERT_FALSE(area.isEmpty());
+    // The window manager's frame too lies within the work area, once the dialog has seen the frame.
+    QRect frame;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        frame = e2e::FrameRect(session.server, colour);
+        return area.contains(frame);
+    })) << Text(frame)
+        << " on " << Text(area);
+    QRect client = session.Settled(colour);
+    e2e::MovePointerTo(session.server, QPoint(1279, 799));
+    KeepScreenshot(session.server, u"Colour"_s + QString::fromLatin1(row.name));
+    // No smaller than its layout lets it be, so that nothing of it is cut.
+    const QString hints = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, colour, u"WM_NORMAL_HINTS"_s}).out;
+    const QRegularExpressionMatch minimum =
+        QRegularExpression(u"minimum size: (\\d+) by (\\d+)"_s).match(hints);
+    ASSERT_TRUE(minimum.hasMatch()) << hints.toStdString();
+    EXPECT_GE(client.width(), minimum.captured(1).toInt()) << hints.toStdString();
+    EXPECT_GE(client.height(), minimum.captured(2).toInt()) << hints.toStdString();
+
+    ButtonFinder finder(session, row);
+    std::map<QString, QRect> buttons = finder.Find(client);
+    for (const QString& name : {row.ok, row.cancel}) {
+        const QRect& button = buttons[name];
+        ASSERT_FALSE(button.isEmpty()) << name.toStdString() << ": " << finder.complaint;
+        EXPECT_TRUE(client.contains(button))
+            << name.toStdString() << " at " << Text(button) << " in " << Text(client);
+        EXPECT_TRUE(area.contains(button)) << name.toStdString() << " at " << Text(button);
+    }
+
+    // Each answers a click where it shows: Cancel keeps the swatch's colour, OK takes the dialog's black.
+    e2e::LeftClick(session.server, buttons[row.cancel].center());
+    EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::WindowViewable(session.server, colour); }));
+    EXPECT_EQ(swatchColour(), before);
+
+    const QString again = openColourDialog();
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_TRUE(e2e::WaitFor([&] { return area.contains(e2e::FrameRect(session.server, again)); }));
+    client = session.Settled(again);
+    buttons = finder.Find(client);
+    ASSERT_FALSE(buttons[row.ok].isEmpty()) << finder.complaint;
+    e2e::LeftClick(session.server, buttons[row.ok].center());
+    EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::WindowViewable(session.server, again); }));
+    EXPECT_TRUE(e2e::WaitFor([&] { return swatchColour() == QColor(Qt::black); }));
+}
+
+// Qt's own texts in Russian, which the C.UTF-8 locale of the clean environment leaves alone.
+QProcessEnvironment Russian() {
+    QProcessEnvironment environment;
+    environment.insert(u"LANGUAGE"_s, u"ru"_s);
+    return environment;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ColourDialogScaleTest,
+    ::testing::Values(
+        ColourCase{"Dpi192", {}, u"Xft.dpi: 192\n"_s, 2.0, u"Select Color"_s, u"OK"_s, u"Cancel"_s},
+        ColourCase{"ScaleFactor3", ScaleFactor(u"3"_s), {}, 3.0, u"Select Color"_s, u"OK"_s, u"Cancel"_s},
+        ColourCase{"Dpi192Russian", Russian(), u"Xft.dpi: 192\n"_s, 2.0, u"Выбор цвета"_s, u"OK"_s,
+                   u"Отмена"_s}),
     [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

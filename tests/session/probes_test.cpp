@@ -8,16 +8,23 @@
 #include "desktop/session.h"
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <QFile>
+#include <QProcess>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -25,7 +32,7 @@
 namespace desktop {
 
 void PrintTo(const Endpoint& endpoint, std::ostream* out) {
-    static constexpr const char* kKinds[] = {"file", "abstract", "tcp"};
+    static constexpr const char* kKinds[] = {"file", "abstract", "tcp", "name"};
     *out << kKinds[static_cast<int>(endpoint.kind)] << ' ' << endpoint.address << ' ' << endpoint.port;
 }
 
@@ -71,8 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         X11Case{"BracketedIpv6", "[2001:db8::1]:0", std::vector<Endpoint>{{Kind::Tcp, "2001:db8::1", 6000}}},
         X11Case{"SocketPath", "/run/user/1000/xsocket",
                 std::vector<Endpoint>{{Kind::File, "/run/user/1000/xsocket", 0}}},
-        // Resolving it could wait on the network: left to the client library.
-        X11Case{"HostNameNotFollowed", "workstation.example:0", std::nullopt},
+        // Looked up when probed, within the probe's time.
+        X11Case{"HostName", "workstation.example:0",
+                std::vector<Endpoint>{{Kind::Name, "workstation.example", 6000}}},
+        X11Case{"HostNameOverInet6", "inet6/workstation.example:2",
+                std::vector<Endpoint>{{Kind::Name, "workstation.example", 6002}}},
         // The client library fails at once on these: nothing to wait for.
         X11Case{"Empty", "", std::vector<Endpoint>{}}, X11Case{"NoColon", "garbage", std::vector<Endpoint>{}},
         X11Case{"NoNumber", ":", std::vector<Endpoint>{}},
@@ -97,16 +107,30 @@ TEST(WaylandEndpointsTest, nameInTheRuntimeFolderOrAbsolute) {
     EXPECT_EQ(WaylandEndpoints("5", "wayland-1", "/run/user/1000"), std::nullopt);
 }
 
-TEST(SessionBusEndpointsTest, unixSocketsOnly) {
+TEST(SessionBusEndpointsTest, unixSocketsAndTcp) {
     EXPECT_EQ(SessionBusEndpoints("unix:path=/run/user/1000/bus"),
               (Endpoints{{{Kind::File, "/run/user/1000/bus", 0}}}));
     EXPECT_EQ(SessionBusEndpoints("unix:abstract=/tmp/dbus-Xyz,guid=0123abcd"),
               (Endpoints{{{Kind::Abstract, "/tmp/dbus-Xyz", 0}}}));
     EXPECT_EQ(SessionBusEndpoints("unix:path=/tmp/a%20b;unix:abstract=c"),
               (Endpoints{{{Kind::File, "/tmp/a b", 0}, {Kind::Abstract, "c", 0}}}));
+    EXPECT_EQ(SessionBusEndpoints("tcp:host=127.0.0.1,port=4000,guid=0123abcd"),
+              (Endpoints{{{Kind::Tcp, "127.0.0.1", 4000}}}));
+    EXPECT_EQ(SessionBusEndpoints("unix:path=/tmp/a;tcp:host=localhost,port=1"),
+              (Endpoints{{{Kind::File, "/tmp/a", 0}, {Kind::Tcp, "::1", 1}, {Kind::Tcp, "127.0.0.1", 1}}}));
+    // libdbus's default host, limited to one family.
+    EXPECT_EQ(SessionBusEndpoints("tcp:port=7,family=ipv4"), (Endpoints{{{Kind::Tcp, "127.0.0.1", 7}}}));
+    EXPECT_EQ(SessionBusEndpoints("nonce-tcp:host=%3a%3a1,port=9,noncefile=/tmp/n"),
+              (Endpoints{{{Kind::Tcp, "::1", 9}}}));
+    EXPECT_EQ(SessionBusEndpoints("tcp:host=bus.example,port=55"),
+              (Endpoints{{{Kind::Name, "bus.example", 55}}}));
     // Which of these libdbus reaches cannot be told from here, or it reaches none at once.
     EXPECT_EQ(SessionBusEndpoints("disabled:"), std::nullopt);
-    EXPECT_EQ(SessionBusEndpoints("unix:path=/tmp/a;tcp:host=localhost,port=1"), std::nullopt);
+    EXPECT_EQ(SessionBusEndpoints("tcp:host=127.0.0.1"), std::nullopt);
+    EXPECT_EQ(SessionBusEndpoints("tcp:host=127.0.0.1,port=0"), std::nullopt);
+    EXPECT_EQ(SessionBusEndpoints("tcp:host=127.0.0.1,port=70000"), std::nullopt);
+    EXPECT_EQ(SessionBusEndpoints("tcp:port=1,family=ipx"), std::nullopt);
+    EXPECT_EQ(SessionBusEndpoints("unix:path=/tmp/a;autolaunch:"), std::nullopt);
     EXPECT_EQ(SessionBusEndpoints("unixexec:path=/bin/true"), std::nullopt);
     EXPECT_EQ(SessionBusEndpoints("unix:tmpdir=/tmp"), std::nullopt);
     EXPECT_EQ(SessionBusEndpoints("unix:path=/tmp/%zz"), std::nullopt);
@@ -220,6 +244,135 @@ TEST_F(ProbeTest, triesTheEndpointsInTurnAsTheClientDoes) {
                     X11Greeting(), 300ms)
                   .answer,
               Answer::Silent);
+}
+
+// A TCP socket that listens on 127.0.0.1, on a port the kernel picks, and never accepts: the kernel
+// completes the connection, and nothing ever answers.
+class TcpListener {
+public:
+    TcpListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+              ::listen(fd_, 4) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    ~TcpListener() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    TcpListener(const TcpListener&) = delete;
+    TcpListener& operator=(const TcpListener&) = delete;
+    bool Ok() const { return ok_; }
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+    bool ok_ = false;
+};
+
+TEST(TcpProbeTest, aSilentDisplayOrBusOverTcpIsSilent) {
+    const TcpListener silent;
+    ASSERT_TRUE(silent.Ok());
+    ASSERT_GT(silent.Port(), 6000);
+    // The X11 port of display N is 6000 + N.
+    const Endpoints display = X11Endpoints("127.0.0.1:" + std::to_string(silent.Port() - 6000));
+    ASSERT_TRUE(display);
+    EXPECT_EQ(Probe(*display, X11Greeting(), 300ms).answer, Answer::Silent);
+    const Endpoints bus = SessionBusEndpoints("tcp:host=127.0.0.1,port=" + std::to_string(silent.Port()));
+    ASSERT_TRUE(bus);
+    EXPECT_EQ(Probe(*bus, SessionBusGreeting(1000), 300ms).answer, Answer::Silent);
+}
+
+TEST(TcpProbeTest, aHostNameIsLookedUpAndItsAddressesTriedInTurn) {
+    const TcpListener silent;
+    ASSERT_TRUE(silent.Ok());
+    const int port = silent.Port();
+    // The first address has nobody listening, the second is the silent server.
+    // Shared with the look-up's thread, which might outlive the test were the probe to give up on it.
+    const auto asked = std::make_shared<std::vector<std::string>>();
+    const Resolver resolver = [asked](const std::string& host, int at) {
+        asked->push_back(host);
+        return std::vector<Endpoint>{{Kind::Tcp, "::1", at}, {Kind::Tcp, "127.0.0.1", at}};
+    };
+    EXPECT_EQ(Probe({{Kind::Name, "display.example", port}}, X11Greeting(), 2s, resolver).answer,
+              Answer::Silent);
+    EXPECT_EQ(*asked, std::vector<std::string>{"display.example"});
+    // A name the resolver does not know is reached by nobody, as the client library finds at once too.
+    const Resolver unknown = [](const std::string&, int) { return std::vector<Endpoint>{}; };
+    EXPECT_EQ(Probe({{Kind::Name, "nowhere.example", port}}, X11Greeting(), 300ms, unknown).answer,
+              Answer::Unreachable);
+    // The resolver of the system: localhost is known everywhere.
+    EXPECT_EQ(Probe({{Kind::Name, "localhost", port}}, X11Greeting(), 300ms).answer, Answer::Silent);
+}
+
+TEST(TcpProbeTest, aLookUpThatHangsCountsAsSilenceWithinTheLimit) {
+    // A name server that never answers: the look-up outlasts the test, on a thread the probe left behind.
+    const Resolver hanging = [](const std::string&, int) {
+        std::this_thread::sleep_for(60s);
+        return std::vector<Endpoint>{};
+    };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Probe({{Kind::Name, "display.example", 6000}}, X11Greeting(), 300ms, hanging).answer,
+              Answer::Silent);
+    // Far beyond the limit, far short of the look-up: a probe that waited for it would not be back yet.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+// A free display number for a server of the test's own: no lock file, and its TCP port free.
+std::optional<int> FreeDisplay() {
+    for (int display = 170; display < 270; ++display) {
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) {
+            continue;
+        }
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+        const bool free =
+            fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (free) {
+            return display;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(TcpProbeTest, aRealXServerOverTcpAnswers) {
+    const std::optional<int> display = FreeDisplay();
+    ASSERT_TRUE(display);
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral(":%1").arg(*display), QStringLiteral("-listen"), QStringLiteral("tcp"),
+                  QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-screen"),
+                  QStringLiteral("0"), QStringLiteral("320x200x24")});
+    ASSERT_TRUE(server.waitForStarted(10000));
+    const Endpoints endpoints = X11Endpoints("127.0.0.1:" + std::to_string(*display));
+    ASSERT_TRUE(endpoints);
+    // The server takes a moment to listen; until then nobody does.
+    Reply reply;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        reply = Probe(*endpoints, X11Greeting(), 2s);
+        if (reply.answer != Answer::Unreachable) {
+            break;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(reply.answer, Answer::Answered);
+    // The server's own answer to the connection setup: failed (0), success (1) or authenticate (2).
+    unsigned char first = 0xff;
+    ASSERT_EQ(::recv(reply.connection.Fd(), &first, 1, MSG_PEEK), 1);
+    EXPECT_LE(first, 2);
+    server.terminate();
+    server.waitForFinished(5000);
 }
 
 // ---- Which platform Qt starts on, and the line that names it ----

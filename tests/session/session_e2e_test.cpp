@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -268,15 +270,48 @@ TEST(SilentServers, aStoppedXServerEndsTheProgramWithItsLine) {
         << lines.first().toStdString();
 }
 
-TEST(SilentServers, aSilentSessionBusLeavesOutScreenReadersAndTheWindowComes) {
+// A TCP socket on 127.0.0.1 that listens and never accepts, on a port the kernel picks.
+class SilentTcpServer {
+public:
+    SilentTcpServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof(address);
+        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+              ::listen(fd_, 8) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+        port_ = ntohs(address.sin_port);
+    }
+    ~SilentTcpServer() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentTcpServer(const SilentTcpServer&) = delete;
+    SilentTcpServer& operator=(const SilentTcpServer&) = delete;
+    bool Ok() const { return ok_; }
+    int Port() const { return port_; }
+
+private:
+    int fd_;
+    int port_ = 0;
+    bool ok_ = false;
+};
+
+class SilentBusTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SilentBusTest, aSilentSessionBusLeavesOutScreenReadersAndTheWindowComes) {
+    const bool overTcp = GetParam();
     e2e::XServer server(QSize(800, 600));
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     const QTemporaryDir busFolder;
     ASSERT_TRUE(busFolder.isValid());
-    const SilentServer bus(busFolder.filePath(u"bus"_s));
-    ASSERT_TRUE(bus.Ok());
+    const SilentServer unixBus(busFolder.filePath(u"bus"_s));
+    const SilentTcpServer tcpBus;
+    ASSERT_TRUE(overTcp ? tcpBus.Ok() : unixBus.Ok());
     QProcessEnvironment extra;
-    extra.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, u"unix:path="_s + busFolder.filePath(u"bus"_s));
+    extra.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, overTcp ? u"tcp:host=127.0.0.1,port=%1"_s.arg(tcpBus.Port())
+                                                        : u"unix:path="_s + busFolder.filePath(u"bus"_s));
 
     e2e::App app(server, QStringLiteral(KL_APP_PATH), extra);
     // Far below the bus's own two minutes, beyond the program's own limit.
@@ -288,6 +323,9 @@ TEST(SilentServers, aSilentSessionBusLeavesOutScreenReadersAndTheWindowComes) {
     ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.first().contains(u"D-Bus не отвечает"_s)) << lines.first().toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(SilentServers, SilentBusTest, ::testing::Values(false, true),
+                         [](const auto& row) { return std::string(row.param ? "Tcp" : "UnixSocket"); });
 
 // ---- The line names the platform and the display actually tried ----
 

@@ -262,4 +262,40 @@ TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     program.reset();
 }
 
+// At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
+// fits it to the output, what does not fit scrolling, whatever place sway gives it.
+TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    ASSERT_TRUE(sway->Message({u"output"_s, wayland_test::Sway::Output(), u"scale"_s, u"2"_s}));
+    // Started anew at scale 2, where Qt lays the colour dialog out for a screen of 640 x 400.
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.emplace(*sway);
+    ASSERT_TRUE(program->ready);
+    ASSERT_TRUE(e2e::WaitFor([&] { return CrispBoard(sway->Screenshot(), 2); }, 20s));
+
+    // sway's rectangles and pointer are in the output's logical pixels, half its own.
+    const QJsonObject settings = OpenDialog(kSettingsButton, u"Настройки"_s);
+    ASSERT_FALSE(settings.isEmpty());
+    // The first swatch, in the middle of its designed place within the dialog's window.
+    const QJsonObject window = settings.value(u"window_rect"_s).toObject();
+    const QPoint client =
+        RectOf(settings).topLeft() + QPoint(window.value(u"x"_s).toInt(), window.value(u"y"_s).toInt());
+    ASSERT_TRUE(sway->Click(client + QPoint(256 + 40, 180 + 12)));
+    QJsonObject colour;
+    ASSERT_TRUE(e2e::WaitFor([&] {
+        colour = ViewTitled(sway->Tree(), u"Select Color"_s);
+        return colour.value(u"focused"_s).toBool();
+    })) << "no colour dialog";
+    const QRect output(QPoint(0, 0), kOutput / 2);
+    EXPECT_TRUE(output.contains(RectOf(colour))) << RectOf(colour).x() << "," << RectOf(colour).y() << " "
+                                                 << RectOf(colour).width() << "x" << RectOf(colour).height();
+    ASSERT_TRUE(sway->Type({u"-k"_s, u"Escape"_s}));
+    EXPECT_TRUE(DialogGone(u"Select Color"_s));
+    ASSERT_TRUE(sway->Type({u"-k"_s, u"Escape"_s}));
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.reset();
+}
+
 } // namespace
