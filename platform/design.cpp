@@ -3,6 +3,7 @@
 
 #include "platform/design.h"
 
+#include "desktop/platform_kind.h"
 #include "desktop/scale.h"
 
 #include <optional>
@@ -116,13 +117,17 @@ protected:
 private:
     static constexpr QLatin1StringView kName{"kl_redesigner"};
 
+    static bool OnWayland() { return desktop::CurrentPlatform() == desktop::PlatformKind::Wayland; }
+
     void Rebuild() {
         if (window_ == nullptr) {
             return;
         }
         const Design now(*window_);
         const qreal ratio = window_->devicePixelRatioF();
-        const bool newRatio = !qFuzzyCompare(ratio, ratio_);
+        // A compositor's new scale is followed by a new surface (desktop/wayland), which Qt makes at that
+        // scale.
+        const bool newRatio = !qFuzzyCompare(ratio, ratio_) && !OnWayland();
         if (qFuzzyCompare(now.scale_, scale_) && !newRatio) {
             return;
         }
@@ -194,8 +199,7 @@ private:
 };
 
 Design::Design(const QWidget& window)
-    : scale_(window.logicalDpiY() / kDesignedDpi * desktop::ScaleBeyondQt()),
-      beyond_(desktop::ScaleBeyondQt()) {}
+    : beyond_(desktop::ScaleBeyondQt()), scale_(window.logicalDpiY() / kDesignedDpi * beyond_) {}
 
 Design Design::Kept(QWidget& window) {
     Design design(window);

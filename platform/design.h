@@ -94,8 +94,9 @@ private:
     static void Name(QWidget* widget, const char* name);
     void SetBounds(QWidget* widget, const QRect& designed, Fit fit) const;
 
-    double scale_;
+    // The part of the scale that Qt's ratio does not carry, then the whole scale of designed pixels.
     double beyond_;
+    double scale_;
     // The window's keeper of its design, where the window keeps one.
     Redesigner* keeper_ = nullptr;
 };
