@@ -162,16 +162,18 @@ bool Near(const QRect& actual, const QRect& expected, int pixels) {
            std::abs(actual.bottom() - expected.bottom()) <= pixels;
 }
 
-// Waits until the main window shows the board crisp at 30-pixel cells, and returns how it looks.
+// Waits until the main window shows the board crisp at 30-pixel cells, and the toolbar as it showed it a
+// moment before, and returns how it looks.
 Look MainWindowLook(const e2e::XServer& server, e2e::App& app, const QRect& strip, QString& why) {
     e2e::MovePointerTo(server, kRest);
     Look look;
     e2e::WaitFor([&] {
+        const QImage before = look.strip;
         look.screen = e2e::GrabStillScreen(server, app);
         look.board = BoardArea(look.screen);
         look.strip = look.screen.copy(strip);
         why = BoardFault(look.screen, look.board);
-        return why.isEmpty();
+        return why.isEmpty() && look.strip == before;
     });
     return look;
 }
