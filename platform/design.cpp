@@ -5,6 +5,7 @@
 
 #include "desktop/platform_kind.h"
 #include "desktop/scale.h"
+#include "desktop/window_keeper.h"
 
 #include <optional>
 #include <vector>
@@ -148,6 +149,8 @@ private:
         if (newRatio) {
             Resync();
         }
+        // A dialog drawn smaller to fit its screen is fitted again from its new full size.
+        desktop::Rebuilt(window_);
         RepaintAll();
     }
 
