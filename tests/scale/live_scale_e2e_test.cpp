@@ -30,6 +30,7 @@ using namespace std::chrono_literals;
 
 const QString kMain = u"Клетник"_s;
 const QString kAbout = u"О программе"_s;
+const QString kSettings = u"Настройки"_s;
 // The pointer rests on the toolbar's face, right of the buttons and of the strip compared.
 const QPoint kRest(1275, 8);
 // The part of the toolbar that holds the buttons, at 96 dots per inch and at 144.
@@ -138,6 +139,7 @@ struct Look {
     QRect board;
     QImage strip;
     QImage about;
+    QImage settings;
     QImage screen;
 };
 
@@ -145,13 +147,13 @@ QImage ClientImage(const QImage& screen, const QRect& client) {
     return client.isEmpty() ? QImage() : screen.copy(client);
 }
 
-// The About dialog's client area, or an empty rectangle while it is not open. A window that goes while the
-// server is asked about it counts as not open.
-QRect AboutClient(const e2e::XServer& server) {
+// The client area of the dialog titled `title`, or an empty rectangle while it is not open. A window that
+// goes while the server is asked about it counts as not open.
+QRect DialogClient(const e2e::XServer& server, const QString& title) {
     const e2e::RunResult found =
-        e2e::Run(server, {u"xdotool"_s, u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^%1$"_s.arg(kAbout)});
-    const QStringList about = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    return found.exitCode != 0 || about.isEmpty() ? QRect() : e2e::ClientRect(server, about.first());
+        e2e::Run(server, {u"xdotool"_s, u"search"_s, u"--onlyvisible"_s, u"--name"_s, u"^%1$"_s.arg(title)});
+    const QStringList ids = found.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return found.exitCode != 0 || ids.isEmpty() ? QRect() : e2e::ClientRect(server, ids.first());
 }
 
 // Whether every edge of `actual` lies within `pixels` of the same edge of `expected`.
@@ -178,14 +180,18 @@ Look MainWindowLook(const e2e::XServer& server, e2e::App& app, const QRect& stri
     return look;
 }
 
-// Opens the About dialog with its toolbar button, whose middle lies at `button`, and returns its client
-// area's pixels once they have settled.
-QImage OpenAbout(const e2e::XServer& server, e2e::App& app, QPoint button) {
+QRect AboutClient(const e2e::XServer& server) {
+    return DialogClient(server, kAbout);
+}
+
+// Opens the dialog titled `title` with its toolbar button, whose middle lies at `button`, and returns its
+// client area's pixels once they have settled.
+QImage OpenDialog(const e2e::XServer& server, e2e::App& app, QPoint button, const QString& title = kAbout) {
     e2e::LeftClick(server, button);
     QImage shown;
     e2e::WaitFor([&] {
         const QImage before = shown;
-        shown = ClientImage(e2e::GrabStillScreen(server, app), AboutClient(server));
+        shown = ClientImage(e2e::GrabStillScreen(server, app), DialogClient(server, title));
         return !shown.isNull() && shown == before;
     });
     return shown;
@@ -209,9 +215,15 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
         ASSERT_TRUE(why.isEmpty()) << why.toStdString();
         Keep(fresh.screen, name + u"-fresh-144"_s);
         // The About button's middle: (186 + 89 / 2, 1 + 36 / 2) designed pixels, times 1.5.
-        fresh.about = OpenAbout(desktop.server(), app, QPoint(345, 28));
+        fresh.about = OpenDialog(desktop.server(), app, QPoint(345, 28));
         Keep(fresh.about, name + u"-fresh-144-about"_s);
         ASSERT_EQ(fresh.about.size(), QSize(377, 171)) << "251 x 114 designed pixels, times 1.5";
+        e2e::PressKeys(desktop.server(), {u"Return"_s});
+        ASSERT_TRUE(e2e::WaitFor([&] { return AboutClient(desktop.server()).isEmpty(); }));
+        // The settings button's middle: (89 + 89 / 2, 1 + 36 / 2) designed pixels, times 1.5.
+        fresh.settings = OpenDialog(desktop.server(), app, QPoint(200, 28), kSettings);
+        Keep(fresh.settings, name + u"-fresh-144-settings"_s);
+        ASSERT_EQ(fresh.settings.size(), QSize(701, 392)) << "467 x 261 designed pixels, times 1.5";
     }
 
     Desktop desktop(row.route, 96);
@@ -225,7 +237,7 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
     EXPECT_EQ(start.board, QRect(2, 39, 1276, 759)) << Text(start.board);
     Keep(start.screen, name + u"-start-96"_s);
     // The About dialog as it first opens at 96, the About button's middle at (186 + 89 / 2, 1 + 36 / 2).
-    const QImage about96 = OpenAbout(server, app, QPoint(230, 19));
+    const QImage about96 = OpenDialog(server, app, QPoint(230, 19));
     ASSERT_EQ(about96.size(), QSize(251, 114));
     e2e::PressKeys(server, {u"Return"_s});
     ASSERT_TRUE(e2e::WaitFor([&] { return AboutClient(server).isEmpty(); }));
@@ -245,7 +257,7 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
                           << (live.strip == fresh.strip ? "as fresh" : "differs");
 
     // The About dialog, opened at 144, then taken to 96 and back while it is open.
-    const QImage opened = OpenAbout(server, app, QPoint(345, 28));
+    const QImage opened = OpenDialog(server, app, QPoint(345, 28));
     Keep(opened, name + u"-live-144-about"_s);
     EXPECT_EQ(opened.size(), fresh.about.size());
     EXPECT_TRUE(!row.exact || opened == fresh.about) << "the About dialog differs from a fresh start's";
@@ -266,6 +278,16 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
     // Closed by its button, which holds the focus.
     e2e::PressKeys(server, {u"Return"_s});
     ASSERT_TRUE(e2e::WaitFor([&] { return AboutClient(server).isEmpty(); }));
+
+    // The settings dialog, first opened after the change, as a fresh start shows it; closed by the window
+    // manager's Alt+F4.
+    const QImage settings = OpenDialog(server, app, QPoint(200, 28), kSettings);
+    Keep(settings, name + u"-live-144-settings"_s);
+    EXPECT_EQ(settings.size(), fresh.settings.size());
+    EXPECT_TRUE(!row.exact || settings == fresh.settings)
+        << "the settings dialog differs from a fresh start's";
+    e2e::PressKeys(server, {u"alt+F4"_s});
+    ASSERT_TRUE(e2e::WaitFor([&] { return DialogClient(server, kSettings).isEmpty(); }));
 
     // And 96 again: the main window as it started, in every pixel of its toolbar.
     ASSERT_TRUE(desktop.SetDpi(96));
