@@ -111,6 +111,12 @@ public:
     // The factor the dialog is drawn at now.
     double Factor() const { return factor_; }
 
+    // The dialog has been built again at its full size: what it was built with is to be taken afresh.
+    void Forget() {
+        built_.clear();
+        factor_ = 1.0;
+    }
+
     void Apply(QWidget& dialog, double factor) {
         if (factor == factor_) {
             return;
@@ -347,6 +353,15 @@ public:
             *place_ += shift;
         } else {
             window_->move(window_->pos() + shift);
+        }
+    }
+
+    // The dialog has been built again at a new scale, at its full size: it is fitted again from there.
+    void Rebuilt() {
+        shrinker_.Forget();
+        if (IsDialog() && window_ != nullptr && window_->isVisible() &&
+            CurrentPlatform() != PlatformKind::Wayland) {
+            FitIntoArea();
         }
     }
 
@@ -690,6 +705,15 @@ void KeepWindow(QWidget* window, WindowKind kind) {
     new WindowKeeper(window, kind);
     if (CurrentPlatform() == PlatformKind::Wayland) {
         wayland::KeepWindow(window, kind);
+    }
+}
+
+void Rebuilt(QWidget* dialog) {
+    // Only KeepWindow makes a child of this name.
+    auto* keeper = static_cast<WindowKeeper*>(
+        dialog->findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (keeper != nullptr) {
+        keeper->Rebuilt();
     }
 }
 

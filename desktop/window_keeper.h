@@ -27,4 +27,8 @@ void KeepWindow(QWidget* window, WindowKind kind);
 // one. Call it before each showing.
 void PlaceOverOwner(QWidget* dialog, const QWidget* owner);
 
+// Tells the keeper of `dialog` that the dialog has just been built again at a new scale: a dialog drawn
+// smaller to fit its screen is fitted again from the sizes it has now.
+void Rebuilt(QWidget* dialog);
+
 } // namespace desktop

@@ -4,6 +4,7 @@
 #include "desktop/work_area.h"
 
 #include "desktop/platform_kind.h"
+#include "desktop/scale.h"
 #include "desktop/wayland.h"
 #include "desktop/x11.h"
 #include "desktop/x11_main_window.h"
@@ -151,6 +152,12 @@ void WorkAreaWatcher::Notify() {
 WorkAreaCover::WorkAreaCover(QWidget* window) : QObject(window), window_(window) {
     auto* watcher = new WorkAreaWatcher(this);
     connect(watcher, &WorkAreaWatcher::Changed, this, &WorkAreaCover::Renew);
+    // A new scale gives the same work area other logical pixels, at times without a new screen geometry. A
+    // compositor's new scale is left to the surface it makes anew (desktop/wayland).
+    if (CurrentPlatform() != PlatformKind::Wayland) {
+        auto* scale = new ScaleWatcher(this);
+        connect(scale, &ScaleWatcher::Changed, this, &WorkAreaCover::Renew);
+    }
     window->installEventFilter(this);
     verifyTimer_.setSingleShot(true);
     connect(&verifyTimer_, &QTimer::timeout, this, &WorkAreaCover::Verify);

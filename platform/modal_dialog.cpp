@@ -27,10 +27,10 @@ bool NoModifierKeyHeld(Qt::KeyboardModifiers modifiers) {
 } // namespace
 
 ModalDialog::ModalDialog(QWidget* parent, const QString& caption, QSize designedSize, QPoint position)
-    : QDialog(parent, kDialogFrame), design_(*this) {
+    : QDialog(parent, kDialogFrame), design_(Design::Kept(*this)) {
     setWindowTitle(caption);
-    setFont(design_.Font(11));
-    setFixedSize(design_.Scaled(designedSize));
+    design_.SetFont(this, 11);
+    design_.FixSize(this, designedSize);
     move(position);
     // No minimising or maximising, whatever the window manager would offer a dialog.
     desktop::KeepWindow(this, desktop::WindowKind::Dialog);

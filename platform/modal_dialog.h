@@ -13,9 +13,9 @@ class QString;
 namespace platform {
 
 // A modal dialog of the program: a dialog frame with caption, system menu and close button but no minimise or
-// maximise button, fixed at its designed size, in the designed face. Escape closes nothing, and no push
-// button is a default one: Enter presses the focused push button when no modifier key is held (the keypad's
-// Enter too), and nothing else.
+// maximise button, fixed at its designed size, in the designed face, at the scale of its screen now. Escape
+// closes nothing, and no push button is a default one: Enter presses the focused push button when no modifier
+// key is held (the keypad's Enter too), and nothing else.
 class ModalDialog : public QDialog {
     Q_OBJECT
 
@@ -29,7 +29,8 @@ public:
     int ShowModal();
 
 protected:
-    // The scale of the dialog's screen, for placing its controls.
+    // The scale of the dialog's screen, for placing its controls; the dialog keeps what is placed through
+    // it, and builds it again at a new scale.
     const Design& Designed() const { return design_; }
 
     // Takes the default role from every push button the dialog holds, so that Enter reaches keyPressEvent;

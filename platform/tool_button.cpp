@@ -37,11 +37,12 @@ void ToolButton::paintEvent(QPaintEvent*) {
     const int shift = pressed ? 1 : 0;
 
     const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-    const QSize image = iconSize();
     const Design design(*this);
+    const QSize image = design.Image(iconSize());
     const int imageTop = design.Scaled(kImageTop);
-    icon().paint(&painter, QRect(QPoint((width() - image.width()) / 2 + shift, imageTop + shift), image),
-                 Qt::AlignCenter, mode);
+    // Drawn to the image's size: an icon never paints its pixmap larger than the pixmap is.
+    painter.drawPixmap(QRect(QPoint((width() - image.width()) / 2 + shift, imageTop + shift), image),
+                       icon().pixmap(iconSize(), devicePixelRatioF(), mode));
 
     painter.setFont(font());
     painter.setPen(colors.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));

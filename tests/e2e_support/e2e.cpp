@@ -402,6 +402,43 @@ Panel::~Panel() {
     }
 }
 
+XSettingsDaemon::XSettingsDaemon(const XServer& server, int dpi) {
+    process_.setProcessEnvironment(server.environment());
+    process_.start(QStringLiteral(KL_XSETTINGS_PATH), {QString::number(dpi)});
+    if (!process_.waitForStarted(10000)) {
+        return;
+    }
+    QByteArray said;
+    WaitFor([&] {
+        process_.waitForReadyRead(50);
+        said += process_.readAllStandardOutput();
+        return said.contains("ready\n") || process_.state() == QProcess::NotRunning;
+    });
+    ok_ = said.contains("ready\n");
+}
+
+XSettingsDaemon::~XSettingsDaemon() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool XSettingsDaemon::SetDpi(int dpi) {
+    process_.write(QByteArray::number(dpi) + '\n');
+    QByteArray said;
+    return WaitFor([&] {
+               process_.waitForReadyRead(50);
+               said += process_.readAllStandardOutput();
+               return said.contains("set\n") || process_.state() == QProcess::NotRunning;
+           }) &&
+           said.contains("set\n");
+}
+
+bool MergeResourceDpi(const XServer& server, int dpi) {
+    return Run(server, {u"sh"_s, u"-c"_s, u"echo 'Xft.dpi: %1' | xrdb -merge"_s.arg(dpi)}).exitCode == 0;
+}
+
 QStringList FolderContents(const QString& folder) {
     QStringList found;
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

@@ -151,6 +151,28 @@ private:
     bool ok_ = false;
 };
 
+// A desktop's settings daemon: the XSETTINGS manager of the server's screen, announcing Xft/DPI as `dpi`.
+// Gone on destruction.
+class XSettingsDaemon {
+public:
+    XSettingsDaemon(const XServer& server, int dpi);
+    ~XSettingsDaemon();
+    XSettingsDaemon(const XSettingsDaemon&) = delete;
+    XSettingsDaemon& operator=(const XSettingsDaemon&) = delete;
+
+    // Whether it owns the screen's settings.
+    bool ok() const { return ok_; }
+    // Announces a new Xft/DPI; returns once it is on the server.
+    bool SetDpi(int dpi);
+
+private:
+    QProcess process_;
+    bool ok_ = false;
+};
+
+// Sets Xft.dpi in the X resources of the server, as `xrdb -merge` does; returns whether xrdb succeeded.
+bool MergeResourceDpi(const XServer& server, int dpi);
+
 // Every file and folder below `folder`, hidden ones included, sorted.
 QStringList FolderContents(const QString& folder);
 

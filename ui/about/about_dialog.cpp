@@ -40,23 +40,18 @@ TForm3::TForm3(QWidget* parent) : ModalDialog(parent, u"О программе"_s
 
     // Panel2 is docked at the bottom and Panel1 fills the rest, as in the settings dialog.
     Panel1 = d.Place(new platform::Panel(this, platform::Panel::Bevels::Raised), "Panel1", {0, 0, 251, 73});
-    Panel2 = d.Place(new platform::Panel(this), "Panel2", {0, 73, 251, 41});
-    Panel2->setFixedHeight(d.Scaled(41));
+    Panel2 = d.Place(new platform::Panel(this), "Panel2", {0, 73, 251, 41}, platform::Fit::FixedHeight);
     platform::Dock(this, {Panel1, Panel2});
 
     Button1 = d.Place(new QPushButton(u"Молодцы!!!"_s, Panel2), "Button1", {16, 8, 217, 25});
 
     // The labels size themselves to their texts from their designed top left corners.
-    StaticText1 = d.Place(new platform::FramedLabel(platform::BevelKind::Etched, Panel1), "StaticText1",
-                          {128, 48, 86, 17});
-    StaticText1->setText(u"Varnox"_s);
-    StaticText1->adjustSize();
+    auto* staticText = new platform::FramedLabel(platform::BevelKind::Etched, Panel1);
+    staticText->setText(u"Varnox"_s);
+    StaticText1 = d.Place(staticText, "StaticText1", {128, 48, 86, 17}, platform::Fit::Text);
 
-    Label1 = d.Place(new QLabel(u"Виталон"_s, Panel1), "Label1", {40, 8, 173, 32});
-    QFont titleFont = d.Font(29, platform::Face::Serif);
-    titleFont.setBold(true);
-    Label1->setFont(titleFont);
-    Label1->adjustSize();
+    Label1 = d.Place(new QLabel(u"Виталон"_s, Panel1), "Label1", {40, 8, 173, 32}, platform::Fit::Text);
+    d.SetFont(Label1, 29, platform::Face::Serif, true);
 
     keyPreview_ = new KeyPreview(
         [this](const QKeyEvent& event) {

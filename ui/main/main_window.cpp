@@ -84,22 +84,28 @@ TForm1::~TForm1() = default;
 // screen. The window takes no minimum size from the toolbar: it is always the work area, and on a screen
 // narrower than the toolbar the toolbar is cut off at the right.
 void TForm1::BuildLayout() {
-    const platform::Design design(*this);
+    const platform::Design design = platform::Design::Kept(*this);
     setObjectName(u"TForm1"_s);
     setWindowTitle(u"Клетник"_s);
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFocusPolicy(Qt::StrongFocus);
     setBackgroundRole(QPalette::Button);
-    setFont(design.Font(11));
+    design.SetFont(this, 11);
 
     // The toolbar and the panel are laid out by box layouts, which keep them docked as the window changes.
     ToolBar1 = design.Place(new platform::ToolBar(this), "ToolBar1");
-    ToolButton2 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton2", {0, 1, 89, 36});
-    ToolButton1 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton1", {89, 1, 89, 36});
-    ToolButton6 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton6", {178, 1, 8, 36});
-    ToolButton5 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton5", {186, 1, 89, 36});
-    ToolButton4 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton4", {275, 1, 8, 36});
-    ToolButton3 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton3", {283, 1, 89, 36});
+    ToolButton2 =
+        design.Place(new platform::ToolButton(ToolBar1), "ToolButton2", {0, 1, 89, 36}, platform::Fit::Fixed);
+    ToolButton1 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton1", {89, 1, 89, 36},
+                               platform::Fit::Fixed);
+    ToolButton6 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton6", {178, 1, 8, 36},
+                               platform::Fit::Fixed);
+    ToolButton5 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton5", {186, 1, 89, 36},
+                               platform::Fit::Fixed);
+    ToolButton4 = design.Place(new platform::Rule(Qt::Vertical, ToolBar1), "ToolButton4", {275, 1, 8, 36},
+                               platform::Fit::Fixed);
+    ToolButton3 = design.Place(new platform::ToolButton(ToolBar1), "ToolButton3", {283, 1, 89, 36},
+                               platform::Fit::Fixed);
 
     struct Face {
         platform::ToolButton* button;
@@ -121,9 +127,8 @@ void TForm1::BuildLayout() {
     toolRow->setContentsMargins(0, 0, 0, 0);
     const std::initializer_list<QWidget*> leftToRight{ToolButton2, ToolButton1, ToolButton6,
                                                       ToolButton5, ToolButton4, ToolButton3};
+    // Each item is fixed at its designed size, which the row keeps.
     for (QWidget* item : leftToRight) {
-        // The row keeps each item at its designed size.
-        item->setFixedSize(item->size());
         toolRow->addWidget(item);
     }
     toolRow->addStretch();

@@ -32,10 +32,9 @@ namespace {
 // wider face may exceed.
 QLabel* Label(const platform::Design& design, QWidget* parent, const char* name, const QRect& designed,
               const QString& caption) {
-    auto* label = design.Place(new QLabel(caption, parent), name, designed);
-    label->setFont(design.Font(13));
+    auto* label = design.Place(new QLabel(caption, parent), name, designed, platform::Fit::AtLeastText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->resize(label->size().expandedTo(label->sizeHint()));
+    design.SetFont(label, 13);
     return label;
 }
 
@@ -44,7 +43,7 @@ QLabel* Label(const platform::Design& design, QWidget* parent, const char* name,
 FieldEdit* Edit(const platform::Design& design, QWidget* parent, const char* name, QPoint designed,
                 const QLabel* label) {
     auto* edit = design.Place(new FieldEdit(parent), name, QRect(designed, QSize(161, 32)));
-    edit->setFont(design.Font(21));
+    design.SetFont(edit, 21);
     edit->setText(u"0"_s);
     edit->setAccessibleName(label->text());
     return edit;
@@ -84,8 +83,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
 
     // Panel1 is docked at the bottom and Panel2 fills the rest, as the main window's panel fills what its
     // toolbar leaves.
-    Panel1 = d.Place(new platform::Panel(this), "Panel1", {0, 216, 467, 45});
-    Panel1->setFixedHeight(d.Scaled(45));
+    Panel1 = d.Place(new platform::Panel(this), "Panel1", {0, 216, 467, 45}, platform::Fit::FixedHeight);
     Button1 = d.Place(new QPushButton(u"Ok"_s, Panel1), "Button1", {8, 8, 105, 25});
     Button2 = d.Place(new QPushButton(u"Отмена"_s, Panel1), "Button2", {352, 8, 105, 25});
     Panel2 = d.Place(new platform::Panel(this), "Panel2", {0, 0, 467, 216});
