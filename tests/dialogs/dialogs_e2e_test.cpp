@@ -594,7 +594,13 @@ TEST_P(ColourDialogScaleTest, colourDialogFitsTheWorkAreaWithItsButtonsOnTheScre
     // Each answers a click where it shows: Cancel keeps the swatch's colour, OK takes the dialog's black.
     e2e::LeftClick(session.server, buttons[row.cancel].center());
     EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::WindowViewable(session.server, colour); }));
-    EXPECT_EQ(swatchColour(), before);
+    // Read once the settings dialog has repainted what the colour dialog covered.
+    QColor kept;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        kept = swatchColour();
+        return kept == before;
+    })) << kept.name().toStdString()
+        << " in place of " << before.name().toStdString();
 
     const QString again = openColourDialog();
     ASSERT_FALSE(again.isEmpty());
