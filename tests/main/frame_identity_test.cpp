@@ -463,12 +463,11 @@ public:
             return "in the window's image: " + found;
         }
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            // Read back from the X server; at a scale factor of 1 logical pixels are device pixels.
-            const QPoint topLeft = form->im->mapTo(form.get(), QPoint(0, 0));
-            const QImage screen = form->screen()
-                                      ->grabWindow(form->winId(), topLeft.x(), topLeft.y(), form->im->width(),
-                                                   form->im->height())
-                                      .toImage()
+            // Read back from the X server, the whole window in device pixels, cut where the window's image
+            // holds the box.
+            const QImage window = form->screen()->grabWindow(form->winId()).toImage();
+            const QPoint topLeft = form->im->mapTo(form.get(), QPoint(0, 0)) * form->im->devicePixelRatioF();
+            const QImage screen = window.copy(QRect(topLeft, QSize(form->im->Width(), form->im->Height())))
                                       .convertToFormat(QImage::Format_RGB32);
             if (std::string found = Mismatch(screen); !found.empty()) {
                 return "on the screen: " + found;
