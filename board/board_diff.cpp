@@ -19,7 +19,7 @@ constexpr std::int32_t kCopyCost = 24;
 
 // How many rows ahead Write asks the cache for the pixels it will write: the window's image is far larger
 // than the cache and the X server reads it between frames, so nearly every line written would otherwise stall
-// on its read from memory. Measured under Xvfb at 3840x2160: a third less time per frame than without.
+// on its read from memory. Measured under Xvfb at 3840x2160: a fifth to a third less CPU per frame.
 constexpr std::int32_t kPrefetchRows = 4;
 // Pixels in one cache line of 64 bytes.
 constexpr std::int32_t kLinePixels = 16;
