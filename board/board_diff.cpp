@@ -17,6 +17,13 @@ namespace {
 // with bench/board: short copies at 3840 pixels a row, a hundred of them, were slower than the whole row.
 constexpr std::int32_t kCopyCost = 24;
 
+// How many rows ahead Write asks the cache for the pixels it will write: the window's image is far larger
+// than the cache and the X server reads it between frames, so nearly every line written would otherwise stall
+// on its read from memory. Measured under Xvfb at 3840x2160: a fifth to a third less CPU per frame.
+constexpr std::int32_t kPrefetchRows = 4;
+// Pixels in one cache line of 64 bytes.
+constexpr std::int32_t kLinePixels = 16;
+
 std::int64_t DrawnSide(std::int32_t side) {
     return std::max(side, std::int32_t{1});
 }
@@ -132,27 +139,80 @@ bool BoardDifference::HoldsOldRow(const RasterCanvas& canvas, std::int32_t y) co
     return std::memcmp(canvas.Row(y), oldRow, columns * sizeof(Pixel)) == 0;
 }
 
+namespace {
+
+// The rows that Write writes, band by band in order, each band cut to the clip.
+class RowWalk {
+public:
+    RowWalk(const std::vector<BoardDifference::Band>& bands, const PixelRect& clip)
+        : bands_(bands), clip_(clip) {
+        Enter(0);
+    }
+    bool Valid() const { return band_ < bands_.size(); }
+    const BoardDifference::Band& Band() const { return bands_[band_]; }
+    std::int32_t Y() const { return y_; }
+    void Next() {
+        if (++y_ >= std::min(bands_[band_].bottom, clip_.bottom)) {
+            Enter(band_ + 1);
+        }
+    }
+
+private:
+    // Moves to the first row of the first band from `band` on that has rows inside the clip.
+    void Enter(std::size_t band) {
+        for (band_ = band; band_ < bands_.size(); ++band_) {
+            y_ = std::max(bands_[band_].top, clip_.top);
+            if (y_ < std::min(bands_[band_].bottom, clip_.bottom)) {
+                return;
+            }
+        }
+    }
+
+    const std::vector<BoardDifference::Band>& bands_;
+    PixelRect clip_;
+    std::size_t band_ = 0;
+    std::int32_t y_ = 0;
+};
+
+} // namespace
+
 void BoardDifference::Write(RasterCanvas& canvas) const {
     const PixelRect clip = canvas.Clip();
     const auto columns = static_cast<std::size_t>(width_);
-    for (const Band& band : bands_) {
-        const std::int32_t top = std::max(band.top, clip.top);
-        const std::int32_t bottom = std::min(band.bottom, clip.bottom);
-        if (top >= bottom) {
-            continue;
+    // The clip keeps every write inside the canvas, whatever size it has.
+    const auto clipped = [&clip](const Span& span) {
+        return Span{std::max(span.left, clip.left), std::min(span.right, clip.right)};
+    };
+    // Asks the cache for the lines of a row that a later step writes, while earlier rows are written.
+    const auto prefetch = [&](const RowWalk& row) {
+        const Pixel* pixels = canvas.Row(row.Y());
+        for (const Span& whole : SpansOf(row.Band())) {
+            const Span span = clipped(whole);
+            if (span.left >= span.right) {
+                continue;
+            }
+            for (std::int32_t x = span.left; x < span.right; x += kLinePixels) {
+                __builtin_prefetch(pixels + x, 1);
+            }
+            __builtin_prefetch(pixels + span.right - 1, 1);
         }
-        const Pixel* pattern = rows_.data() + (kRowKinds + Index(band.kind)) * columns;
-        const std::span<const Span> spans = SpansOf(band);
-        for (std::int32_t y = top; y < bottom; ++y) {
-            Pixel* row = canvas.Row(y);
-            for (const Span& span : spans) {
-                // The clip keeps every write inside the canvas, whatever size it has.
-                const std::int32_t left = std::max(span.left, clip.left);
-                const std::int32_t right = std::min(span.right, clip.right);
-                if (left < right) {
-                    std::memcpy(row + left, pattern + left,
-                                static_cast<std::size_t>(right - left) * sizeof(Pixel));
-                }
+    };
+    RowWalk ahead(bands_, clip);
+    for (std::int32_t i = 0; i < kPrefetchRows && ahead.Valid(); ++i, ahead.Next()) {
+        prefetch(ahead);
+    }
+    for (RowWalk row(bands_, clip); row.Valid(); row.Next()) {
+        if (ahead.Valid()) {
+            prefetch(ahead);
+            ahead.Next();
+        }
+        Pixel* pixels = canvas.Row(row.Y());
+        const Pixel* pattern = rows_.data() + (kRowKinds + Index(row.Band().kind)) * columns;
+        for (const Span& whole : SpansOf(row.Band())) {
+            const Span span = clipped(whole);
+            if (span.left < span.right) {
+                std::memcpy(pixels + span.left, pattern + span.left,
+                            static_cast<std::size_t>(span.right - span.left) * sizeof(Pixel));
             }
         }
     }

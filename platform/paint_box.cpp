@@ -147,6 +147,13 @@ void PaintBox::Flush() {
         return;
     }
     flushing_ = rect();
+    // The X server writes a shared-memory put that spans whole rows of the window's image with plain row
+    // copies, but a narrower one through a general blit that costs it more per pixel. The parent repaints its
+    // part of the box's rows (the frame around the box), so that the flush spans the window's whole width
+    // where the parent does.
+    if (QWidget* parent = parentWidget(); parent != nullptr && !isWindow()) {
+        parent->update(QRegion(0, y(), parent->width(), height()) - geometry());
+    }
     repaint();
     flushing_ = QRegion();
 }

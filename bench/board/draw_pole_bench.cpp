@@ -8,7 +8,9 @@
 //
 // Then a whole default animation cycle (137 ticks, cells 34, 36 ... 168, 168, 166 ... 32) as the main window
 // draws it: every board whole, against only the spans where each board differs from the one before. It
-// prints the time per tick of both, their ratio and the share of the pixels that the spans write.
+// prints the time per tick of both, their ratio and the share of the pixels that the spans write; then both
+// once more with the image put out of the cache before every tick, as the X server leaves it in the program,
+// where every line written waits for memory.
 
 #include "bench/support/fastest_run.h"
 #include "board/board_diff.h"
@@ -28,10 +30,15 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -176,18 +183,40 @@ board::RasterCanvas PaintAreaOf(const ScreenBuffer& buffer) {
             size.width};
 }
 
-void CycleWhole(benchmark::State& state, const ScreenBuffer* buffer) {
+// Writes every line of the buffer back to memory and drops it from the caches, outside the timed part of a
+// case. Where the instruction is missing the buffer stays cached and the cold cases equal the others.
+void PutOutOfCache(benchmark::State& state, const ScreenBuffer& buffer) {
+#if defined(__SSE2__)
+    state.PauseTiming();
+    const auto* bytes = static_cast<const char*>(buffer.Memory());
+    for (std::size_t offset = 0; offset < buffer.Bytes(); offset += 64) {
+        _mm_clflush(bytes + offset);
+    }
+    _mm_mfence();
+    state.ResumeTiming();
+#else
+    static_cast<void>(state);
+    static_cast<void>(buffer);
+#endif
+}
+
+enum class Cache { Warm, Cold };
+
+void CycleWhole(benchmark::State& state, const ScreenBuffer* buffer, Cache cache) {
     const std::vector<std::int32_t> sizes = DefaultCycle();
     board::RasterCanvas canvas = PaintAreaOf(*buffer);
     for (auto _ : state) {
         for (const std::int32_t cell : sizes) {
+            if (cache == Cache::Cold) {
+                PutOutOfCache(state, *buffer);
+            }
             board::DrawPole(canvas, board::clBlue, board::clYellow, cell, cell);
             benchmark::ClobberMemory();
         }
     }
 }
 
-void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer) {
+void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer, Cache cache) {
     const std::vector<std::int32_t> sizes = DefaultCycle();
     board::RasterCanvas canvas = PaintAreaOf(*buffer);
     const auto pattern = [](std::int32_t cell) {
@@ -198,6 +227,9 @@ void CycleChanged(benchmark::State& state, const ScreenBuffer* buffer) {
     for (auto _ : state) {
         std::int32_t shown = sizes.back();
         for (const std::int32_t cell : sizes) {
+            if (cache == Cache::Cold) {
+                PutOutOfCache(state, *buffer);
+            }
             difference.Compute(canvas.Width(), canvas.Height(), pattern(shown), pattern(cell));
             difference.Write(canvas);
             benchmark::ClobberMemory();
@@ -249,20 +281,24 @@ void PrintCycleSummary(const FastestRunReporter& reporter,
                        const std::vector<std::unique_ptr<ScreenBuffer>>& buffers) {
     std::printf(
         "\nA default cycle in the window's image, per tick: every board whole against the changed spans "
-        "only:\n");
-    std::printf("%-12s %12s %12s %8s %16s %14s %14s\n", "area", "whole ms", "spans ms", "ratio",
+        "only, with the image cached and put out of the cache before each tick:\n");
+    std::printf("%-12s %-6s %12s %12s %8s %16s %14s %14s\n", "area", "cache", "whole ms", "spans ms", "ratio",
                 "pixels written", "rows touched", "lines touched");
     for (const auto& buffer : buffers) {
         const ScreenSize size = buffer->Size();
-        const double whole = reporter.Fastest(CaseName("CycleWhole", size), 1e3) / 137;
-        const double changed = reporter.Fastest(CaseName("CycleChanged", size), 1e3) / 137;
-        if (whole <= 0 || changed <= 0) {
-            continue;
-        }
         const ChangedShares share = ChangedShare(*buffer);
-        std::printf("%5dx%-6d %12.3f %12.3f %8.2f %15.0f%% %13.0f%% %13.0f%%\n", size.width - 4,
-                    size.height - 4, whole, changed, changed / whole, 100 * share.pixels, 100 * share.rows,
-                    100 * share.lines);
+        for (const auto& [cache, suffix] : {std::pair{"warm", ""}, std::pair{"cold", "Cold"}}) {
+            const double whole =
+                reporter.Fastest(CaseName((std::string("CycleWhole") + suffix).c_str(), size), 1e3) / 137;
+            const double changed =
+                reporter.Fastest(CaseName((std::string("CycleChanged") + suffix).c_str(), size), 1e3) / 137;
+            if (whole <= 0 || changed <= 0) {
+                continue;
+            }
+            std::printf("%5dx%-6d %-6s %12.3f %12.3f %8.2f %15.0f%% %13.0f%% %13.0f%%\n", size.width - 4,
+                        size.height - 4, cache, whole, changed, changed / whole, 100 * share.pixels,
+                        100 * share.rows, 100 * share.lines);
+        }
     }
 }
 
@@ -320,11 +356,15 @@ int main(int argc, char** argv) {
                 [buffer, cell](benchmark::State& s) { DrawBoardInWindow(s, buffer, cell); });
         }
         // Not compared with the floor: they have a summary of their own.
-        for (const auto& [kind, function] :
-             {std::pair{"CycleWhole", &CycleWhole}, std::pair{"CycleChanged", &CycleChanged}}) {
-            benchmark::RegisterBenchmark(
-                CaseName(kind, size).c_str(),
-                [buffer, function = function](benchmark::State& s) { function(s, buffer); })
+        for (const auto& [kind, function, cache] :
+             {std::tuple{"CycleWhole", &CycleWhole, Cache::Warm},
+              std::tuple{"CycleChanged", &CycleChanged, Cache::Warm},
+              std::tuple{"CycleWholeCold", &CycleWhole, Cache::Cold},
+              std::tuple{"CycleChangedCold", &CycleChanged, Cache::Cold}}) {
+            benchmark::RegisterBenchmark(CaseName(kind, size).c_str(),
+                                         [buffer, function = function, cache = cache](benchmark::State& s) {
+                                             function(s, buffer, cache);
+                                         })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime();
         }

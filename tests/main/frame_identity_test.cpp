@@ -26,10 +26,14 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
+#include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <QScreen>
 #include <QSize>
 #include <QString>
 #include <QTest>
@@ -237,6 +241,59 @@ std::vector<Step> FallBackCauses(std::mt19937& random, int count) {
     return steps;
 }
 
+// Every kind of step but a change of the window's size, which the X server carries out in its own time: the
+// rows that the screen of a real X server checks as well, where a part of a board missing from a flush shows.
+std::vector<Step> FlushCauses(std::mt19937& random, int count) {
+    const auto between = [&random](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    std::vector<Step> steps{Plain(Kind::StartOrStop)};
+    for (int i = 0; i < count; ++i) {
+        for (int tick = between(1, 4); tick > 0; --tick) {
+            steps.push_back(Plain(Kind::Tick));
+        }
+        Step step;
+        switch (i % 8) {
+        case 0:
+            step.kind = Kind::ColoursTick;
+            step.first = RandomColor(random);
+            step.second = RandomColor(random);
+            break;
+        case 1:
+            step = Ask(Kind::AskBox,
+                       QRect(between(-20, 300), between(-20, 200), between(1, 250), between(1, 200)));
+            break;
+        case 2:
+            step =
+                Ask(Kind::Uncover, QRect(between(0, 300), between(0, 200), between(1, 300), between(1, 200)));
+            break;
+        case 3:
+            step = Ask(Kind::CoveredTick,
+                       QRect(between(0, 300), between(0, 200), between(1, 300), between(1, 200)));
+            break;
+        case 4:
+            step = Plain(Kind::LostStore);
+            break;
+        case 5:
+            step = Plain(Kind::Grab);
+            break;
+        case 6:
+            step.kind = Kind::Draw;
+            step.first = RandomColor(random);
+            step.second = RandomColor(random);
+            step.cellWidth = between(1, 200);
+            step.cellHeight = between(1, 200);
+            break;
+        default:
+            // Ticks go on while the toolbar is shown as well, where the box lies lower in the window.
+            step = Plain(Kind::StartOrStop);
+            break;
+        }
+        steps.push_back(step);
+    }
+    return steps;
+}
+
 class FrameIdentityTest : public ::testing::TestWithParam<SequenceCase> {
 public:
     void SetUp() override {
@@ -371,9 +428,8 @@ public:
         }
     }
 
-    // Where the paint box shows something else than `expected`: an empty text when every pixel matches.
-    std::string Mismatch() const {
-        const QImage shown = testing_support::ShownPixels(*form->im);
+    // Where `shown`, the paint box's pixels, differ from `expected`: an empty text when every pixel matches.
+    std::string Mismatch(const QImage& shown) const {
         if (shown.size() != expected.size()) {
             return QStringLiteral("the paint box shows %1x%2 pixels, not %3x%4")
                 .arg(shown.width())
@@ -394,6 +450,27 @@ public:
                         .arg(board::FromPixel(want[x]), 6, 16, QLatin1Char('0'))
                         .toStdString();
                 }
+            }
+        }
+        return {};
+    }
+
+    // Where the window's image, and on a real screen the screen too, differ from `expected`. The screen
+    // shows only what the platform was told to put there, so a part of a board left out of a flush shows
+    // there alone.
+    std::string Mismatch() const {
+        if (std::string found = Mismatch(testing_support::ShownPixels(*form->im)); !found.empty()) {
+            return "in the window's image: " + found;
+        }
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            // Read back from the X server, the whole window in device pixels, cut where the window's image
+            // holds the box.
+            const QImage window = form->screen()->grabWindow(form->winId()).toImage();
+            const QPoint topLeft = form->im->mapTo(form.get(), QPoint(0, 0)) * form->im->devicePixelRatioF();
+            const QImage screen = window.copy(QRect(topLeft, QSize(form->im->Width(), form->im->Height())))
+                                      .convertToFormat(QImage::Format_RGB32);
+            if (std::string found = Mismatch(screen); !found.empty()) {
+                return "on the screen: " + found;
             }
         }
         return {};
@@ -420,6 +497,7 @@ const std::vector<SequenceCase> kSequences = {
     {"RandomLargeCells", 12, [](std::mt19937& random) { return RandomSteps(random, 60, 100, 200); }},
     {"RandomAnyCells", 13, [](std::mt19937& random) { return RandomSteps(random, 150, 1, 200); }},
     {"FallBackCauses", 14, [](std::mt19937& random) { return FallBackCauses(random, 64); }},
+    {"FlushCauses", 15, [](std::mt19937& random) { return FlushCauses(random, 48); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sequences, FrameIdentityTest, ::testing::ValuesIn(kSequences),
