@@ -34,8 +34,9 @@ constexpr Color kEarlierFirst = 0x000000FF;
 constexpr Color kEarlierSecond = 0x0000FF00;
 constexpr std::int32_t kEarlierCell = 7;
 
+// Names are plain literals: GCC 12 at -O3 warns falsely about tables of structs that hold strings.
 struct Geometry {
-    std::string name;
+    const char* name;
     std::int32_t width;
     std::int32_t height;
     std::int32_t cellWidth;
@@ -52,8 +53,10 @@ struct Geometry {
             const Color expected =
                 BoardColorAt(x, y, canvas.Width(), canvas.Height(), cellWidth, cellHeight, first, second);
             if (canvas.ColorAt(x, y) != expected && wrong++ == 0) {
-                firstWrong = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                             std::to_string(canvas.ColorAt(x, y)) + ", expected " + std::to_string(expected);
+                // Appended piece by piece: GCC 12 at -O3 warns falsely about a literal plus a string.
+                firstWrong.append("(").append(std::to_string(x)).append(", ").append(std::to_string(y));
+                firstWrong.append(") is ").append(std::to_string(canvas.ColorAt(x, y)));
+                firstWrong.append(", expected ").append(std::to_string(expected));
             }
         }
     }
@@ -88,7 +91,7 @@ const char* RouteName(bool byRectangles) {
 
 TEST(DrawPole, drawsThePassesWithTheirCountsCornersAndFills) {
     struct Row {
-        std::string name;
+        const char* name;
         Geometry geometry;
         std::array<std::size_t, 4> counts;
         std::array<RecordedRectangle, 4> firstOfPass;
@@ -196,7 +199,7 @@ TEST(DrawPole, paintsEveryPixelByTheBoardRule) {
     };
     for (const Geometry& g : rows) {
         for (const bool byRectangles : kBothRoutes) {
-            SCOPED_TRACE(g.name + ", " + RouteName(byRectangles));
+            SCOPED_TRACE(std::string(g.name) + ", " + RouteName(byRectangles));
             const RasterCanvas canvas = DrawOverEarlierBoard(g, byRectangles);
             EXPECT_TRUE(
                 ShowsBoard(canvas, {0, 0, g.width, g.height}, g.cellWidth, g.cellHeight, kFirst, kSecond));
@@ -256,7 +259,7 @@ TEST(DrawPole, showsTheGridLinesAndPixelsOfTheWorkedCases) {
     };
     for (const Row& row : rows) {
         for (const bool byRectangles : kBothRoutes) {
-            SCOPED_TRACE(row.geometry.name + ", " + RouteName(byRectangles));
+            SCOPED_TRACE(std::string(row.geometry.name) + ", " + RouteName(byRectangles));
             const RasterCanvas canvas = DrawOverEarlierBoard(row.geometry, byRectangles);
             std::vector<std::int32_t> vertical;
             for (std::int32_t x = 0; x < canvas.Width(); ++x) {
@@ -321,7 +324,7 @@ TEST(DrawPole, partialRepaintChangesOnlyTheRepaintedRegion) {
 // Sizes below 1 are drawn as 1: the same rectangles, so the whole area turns the first colour.
 TEST(DrawPole, drawsCellSizesBelowOneAsOne) {
     struct Row {
-        std::string name;
+        const char* name;
         std::int32_t cellWidth;
         std::int32_t cellHeight;
         std::int32_t drawnWidth;
