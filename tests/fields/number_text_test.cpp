@@ -234,7 +234,8 @@ TEST(TextToNumber, givesTheNearestExtendedValue) {
         std::uniform_int_distribution<int> exponents(-range.maxExponent, range.maxExponent);
         for (int i = 0; i < 1000; ++i) {
             const std::string digits = digitsOf(counts(random));
-            const std::string exponent = "E" + std::to_string(exponents(random));
+            // Appended rather than added to a literal: GCC 12 at -O3 warns falsely about the latter.
+            const std::string exponent = std::string(1, 'E').append(std::to_string(exponents(random)));
             const std::size_t split = digits.size() / 2;
             const std::string text = digits.substr(0, split) + "," + digits.substr(split) + exponent;
             const std::string reference = digits.substr(0, split) + "." + digits.substr(split) + exponent;
