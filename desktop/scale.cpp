@@ -62,7 +62,7 @@ std::optional<double> ResourceDpi(xcb_connection_t* connection) {
 }
 
 // Xft/DPI of the XSETTINGS manager that owns the screen's selection, in 1024ths of a dot per inch, as the
-// specification of XSETTINGS lays the settings out.
+// XSETTINGS protocol lays the settings out.
 std::optional<double> SettingsDpi(xcb_connection_t* connection) {
     char* host = nullptr;
     int displayNumber = 0;
