@@ -14,9 +14,6 @@
 #include <string>
 #include <string_view>
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QScreen>
@@ -155,44 +152,13 @@ double ScaleBeyondQt() {
     return std::abs(beyond - 1.0) < 0.01 ? 1.0 : beyond;
 }
 
-// The X resources changed: a new RESOURCE_MANAGER property on the root window.
-class ScaleWatcher::Resources : public QAbstractNativeEventFilter {
-public:
-    explicit Resources(ScaleWatcher& watcher) : watcher_(watcher), root_(x11::RootWindow()) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~Resources() override {
-        if (QCoreApplication::instance() != nullptr) {
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-        }
-    }
-    Resources(const Resources&) = delete;
-    Resources& operator=(const Resources&) = delete;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != QByteArrayLiteral("xcb_generic_event_t")) {
-            return false;
-        }
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (change->atom == XCB_ATOM_RESOURCE_MANAGER && change->window == root_) {
-                watcher_.Notify();
-            }
-        }
-        return false;
-    }
-
-private:
-    ScaleWatcher& watcher_;
-    xcb_window_t root_;
-};
-
 ScaleWatcher::ScaleWatcher(QObject* parent) : QObject(parent) {
     if (CurrentPlatform() == PlatformKind::X11) {
         // The densities at start are taken before anything can change them.
         Known();
-        resources_ = std::make_unique<Resources>(*this);
+        // The X resources changed: a new RESOURCE_MANAGER property on the root window.
+        resources_ =
+            std::make_unique<x11::RootPropertyWatcher>(XCB_ATOM_RESOURCE_MANAGER, this, [this] { Notify(); });
     }
     for (QScreen* screen : QGuiApplication::screens()) {
         Watch(screen);

@@ -11,6 +11,10 @@ class QScreen;
 
 namespace desktop {
 
+namespace x11 {
+class RootPropertyWatcher;
+} // namespace x11
+
 // The part of the desktop's scale that Qt's device pixel ratio does not carry: 1 wherever Qt follows the
 // desktop. On X11 Qt 6.4 takes the X resources' Xft.dpi once, at start, and follows only the XSETTINGS
 // Xft/DPI while it runs; a new Xft.dpi in the resources alone leaves its ratio as it was. This is the
@@ -32,13 +36,11 @@ Q_SIGNALS:
     void Changed();
 
 private:
-    class Resources;
-
     void Watch(QScreen* screen);
     void Notify();
     void Announce();
 
-    std::unique_ptr<Resources> resources_;
+    std::unique_ptr<x11::RootPropertyWatcher> resources_;
     bool pending_ = false;
 };
 

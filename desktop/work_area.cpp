@@ -13,13 +13,9 @@
 #include <cmath>
 #include <optional>
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMargins>
-#include <QMetaObject>
 #include <QPalette>
 #include <QPointF>
 #include <QScreen>
@@ -27,42 +23,6 @@
 #include <QWidget>
 
 namespace desktop {
-
-// The window manager's announcements of a new work area: a change of the root window's _NET_WORKAREA.
-class WorkAreaWatcher::Announcements : public QAbstractNativeEventFilter {
-public:
-    explicit Announcements(WorkAreaWatcher& watcher)
-        : watcher_(watcher), workAreaAtom_(x11::Atom("_NET_WORKAREA")), root_(x11::RootWindow()) {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-    ~Announcements() override {
-        if (QCoreApplication::instance() != nullptr) {
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-        }
-    }
-    Announcements(const Announcements&) = delete;
-    Announcements& operator=(const Announcements&) = delete;
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != QByteArrayLiteral("xcb_generic_event_t")) {
-            return false;
-        }
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-            const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-            if (change->atom == workAreaAtom_ && change->window == root_) {
-                // After Qt has seen the event too, and outside its event handling.
-                QMetaObject::invokeMethod(&watcher_, &WorkAreaWatcher::Notify, Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    WorkAreaWatcher& watcher_;
-    xcb_atom_t workAreaAtom_;
-    xcb_window_t root_;
-};
 
 namespace {
 
@@ -126,7 +86,9 @@ QRect WorkArea() {
 
 WorkAreaWatcher::WorkAreaWatcher(QObject* parent) : QObject(parent) {
     if (CurrentPlatform() == PlatformKind::X11) {
-        announcements_ = std::make_unique<Announcements>(*this);
+        // The window manager's announcements of a new work area.
+        announcements_ = std::make_unique<x11::RootPropertyWatcher>(x11::Atom("_NET_WORKAREA"), this,
+                                                                    [this] { Notify(); });
     }
     for (QScreen* screen : QGuiApplication::screens()) {
         Watch(screen);

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace desktop {
 
+namespace x11 {
+class RootPropertyWatcher;
+} // namespace x11
+
 // The desktop work area of the primary screen: the screen less the bars that reserve its edges. Read afresh
 // at every call, in the coordinates that widgets use. Where the desktop does not tell it (Wayland), the
 // screen's available geometry as Qt knows it.
@@ -34,12 +38,10 @@ Q_SIGNALS:
     void Changed();
 
 private:
-    class Announcements;
-
     void Watch(QScreen* screen);
     void Notify();
 
-    std::unique_ptr<Announcements> announcements_;
+    std::unique_ptr<x11::RootPropertyWatcher> announcements_;
 };
 
 // Keeps a borderless window over the work area: Cover() puts it there, and it is put back whenever the work

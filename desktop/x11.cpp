@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
+#include <QMetaObject>
 #include <QScreen>
 #include <QSizeF>
 #include <QString>
@@ -93,6 +97,31 @@ xcb_atom_t Atom(std::string_view name) {
         connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
         nullptr));
     return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+RootPropertyWatcher::RootPropertyWatcher(xcb_atom_t atom, QObject* context, std::function<void()> changed)
+    : atom_(atom), root_(RootWindow()), context_(context), changed_(std::move(changed)) {
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+RootPropertyWatcher::~RootPropertyWatcher() {
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+}
+
+bool RootPropertyWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != QByteArrayLiteral("xcb_generic_event_t") || context_ == nullptr) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == atom_ && change->window == root_) {
+            QMetaObject::invokeMethod(context_, changed_, Qt::QueuedConnection);
+        }
+    }
+    return false;
 }
 
 std::optional<QRect> AnnouncedWorkArea() {

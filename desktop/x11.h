@@ -6,11 +6,14 @@
 #include "desktop/window_keeper.h"
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include <QAbstractNativeEventFilter>
 #include <QMargins>
+#include <QPointer>
 #include <QRect>
 
 #include <xcb/xcb.h>
@@ -38,6 +41,24 @@ xcb_window_t RootWindow();
 
 // The atom of `name`, created if the server does not know it yet; XCB_ATOM_NONE when the server fails.
 xcb_atom_t Atom(std::string_view name);
+
+// Calls `changed` on `context` whenever the root window's property `atom` changes, after Qt has seen the
+// change too and outside its event handling; for as long as both live.
+class RootPropertyWatcher : public QAbstractNativeEventFilter {
+public:
+    RootPropertyWatcher(xcb_atom_t atom, QObject* context, std::function<void()> changed);
+    ~RootPropertyWatcher() override;
+    RootPropertyWatcher(const RootPropertyWatcher&) = delete;
+    RootPropertyWatcher& operator=(const RootPropertyWatcher&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    xcb_atom_t atom_;
+    xcb_window_t root_;
+    QPointer<QObject> context_;
+    std::function<void()> changed_;
+};
 
 // The work area that the window manager announces for the current desktop, in the server's pixels; none
 // without a window manager that announces one.
