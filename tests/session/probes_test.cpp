@@ -6,6 +6,7 @@
 
 #include "desktop/probes.h"
 #include "desktop/session.h"
+#include "tests/session/silent_tcp_server.h"
 
 #include <chrono>
 #include <cstdint>
@@ -246,37 +247,8 @@ TEST_F(ProbeTest, triesTheEndpointsInTurnAsTheClientDoes) {
               Answer::Silent);
 }
 
-// A TCP socket that listens on 127.0.0.1, on a port the kernel picks, and never accepts: the kernel
-// completes the connection, and nothing ever answers.
-class TcpListener {
-public:
-    TcpListener() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-              ::listen(fd_, 4) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-        port_ = ntohs(address.sin_port);
-    }
-    ~TcpListener() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    TcpListener(const TcpListener&) = delete;
-    TcpListener& operator=(const TcpListener&) = delete;
-    bool Ok() const { return ok_; }
-    int Port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-    bool ok_ = false;
-};
-
 TEST(TcpProbeTest, aSilentDisplayOrBusOverTcpIsSilent) {
-    const TcpListener silent;
+    const session_test::SilentTcpServer silent;
     ASSERT_TRUE(silent.Ok());
     ASSERT_GT(silent.Port(), 6000);
     // The X11 port of display N is 6000 + N.
@@ -289,7 +261,7 @@ TEST(TcpProbeTest, aSilentDisplayOrBusOverTcpIsSilent) {
 }
 
 TEST(TcpProbeTest, aHostNameIsLookedUpAndItsAddressesTriedInTurn) {
-    const TcpListener silent;
+    const session_test::SilentTcpServer silent;
     ASSERT_TRUE(silent.Ok());
     const int port = silent.Port();
     // The first address has nobody listening, the second is the silent server.

@@ -6,6 +6,7 @@
 // the connection and stay silent; with standard error a pipe that nobody reads; without a runtime folder.
 
 #include "tests/e2e_support/e2e.h"
+#include "tests/session/silent_tcp_server.h"
 #include "tests/settings/qstring_printer.h"
 
 #include <csignal>
@@ -270,34 +271,6 @@ TEST(SilentServers, aStoppedXServerEndsTheProgramWithItsLine) {
         << lines.first().toStdString();
 }
 
-// A TCP socket on 127.0.0.1 that listens and never accepts, on a port the kernel picks.
-class SilentTcpServer {
-public:
-    SilentTcpServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof(address);
-        ok_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-              ::listen(fd_, 8) == 0 && ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-        port_ = ntohs(address.sin_port);
-    }
-    ~SilentTcpServer() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    SilentTcpServer(const SilentTcpServer&) = delete;
-    SilentTcpServer& operator=(const SilentTcpServer&) = delete;
-    bool Ok() const { return ok_; }
-    int Port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-    bool ok_ = false;
-};
-
 class SilentBusTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(SilentBusTest, aSilentSessionBusLeavesOutScreenReadersAndTheWindowComes) {
@@ -307,7 +280,7 @@ TEST_P(SilentBusTest, aSilentSessionBusLeavesOutScreenReadersAndTheWindowComes) 
     const QTemporaryDir busFolder;
     ASSERT_TRUE(busFolder.isValid());
     const SilentServer unixBus(busFolder.filePath(u"bus"_s));
-    const SilentTcpServer tcpBus;
+    const session_test::SilentTcpServer tcpBus;
     ASSERT_TRUE(overTcp ? tcpBus.Ok() : unixBus.Ok());
     QProcessEnvironment extra;
     extra.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, overTcp ? u"tcp:host=127.0.0.1,port=%1"_s.arg(tcpBus.Port())
