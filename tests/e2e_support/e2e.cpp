@@ -373,6 +373,33 @@ bool WindowManagerRoundTrip(const XServer& server) {
     return WaitFor([&] { return Xdotool(server, {u"get_num_desktops"_s}) == wanted; });
 }
 
+namespace {
+
+// Starts one of the test's own X clients, which says "ready" once the server has what it set up; false if it
+// never does.
+bool StartHelper(QProcess& process, const QString& program, const QStringList& arguments) {
+    process.start(program, arguments);
+    if (!process.waitForStarted(10000)) {
+        return false;
+    }
+    QByteArray said;
+    WaitFor([&] {
+        process.waitForReadyRead(50);
+        said += process.readAllStandardOutput();
+        return said.contains("ready\n") || process.state() == QProcess::NotRunning;
+    });
+    return said.contains("ready\n");
+}
+
+void StopHelper(QProcess& process) {
+    if (process.state() != QProcess::NotRunning) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
 Panel::Panel(const XServer& server, int height, int width, Edge edge) {
     process_.setProcessEnvironment(server.environment());
     QStringList arguments{QString::number(height)};
@@ -382,46 +409,20 @@ Panel::Panel(const XServer& server, int height, int width, Edge edge) {
     if (edge == Edge::Bottom) {
         arguments.append(u"bottom"_s);
     }
-    process_.start(QStringLiteral(KL_DOCK_PATH), arguments);
-    if (!process_.waitForStarted(10000)) {
-        return;
-    }
-    QByteArray said;
-    WaitFor([&] {
-        process_.waitForReadyRead(50);
-        said += process_.readAllStandardOutput();
-        return said.contains("ready\n") || process_.state() == QProcess::NotRunning;
-    });
-    ok_ = said.contains("ready\n");
+    ok_ = StartHelper(process_, QStringLiteral(KL_DOCK_PATH), arguments);
 }
 
 Panel::~Panel() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    StopHelper(process_);
 }
 
 XSettingsDaemon::XSettingsDaemon(const XServer& server, int dpi) {
     process_.setProcessEnvironment(server.environment());
-    process_.start(QStringLiteral(KL_XSETTINGS_PATH), {QString::number(dpi)});
-    if (!process_.waitForStarted(10000)) {
-        return;
-    }
-    QByteArray said;
-    WaitFor([&] {
-        process_.waitForReadyRead(50);
-        said += process_.readAllStandardOutput();
-        return said.contains("ready\n") || process_.state() == QProcess::NotRunning;
-    });
-    ok_ = said.contains("ready\n");
+    ok_ = StartHelper(process_, QStringLiteral(KL_XSETTINGS_PATH), {QString::number(dpi)});
 }
 
 XSettingsDaemon::~XSettingsDaemon() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
+    StopHelper(process_);
 }
 
 bool XSettingsDaemon::SetDpi(int dpi) {
