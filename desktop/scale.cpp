@@ -61,14 +61,7 @@ std::optional<double> ResourceDpi(xcb_connection_t* connection) {
 // Xft/DPI of the XSETTINGS manager that owns the screen's selection, in 1024ths of a dot per inch, as the
 // XSETTINGS protocol lays the settings out.
 std::optional<double> SettingsDpi(xcb_connection_t* connection) {
-    char* host = nullptr;
-    int displayNumber = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &displayNumber, &screenNumber) == 0) {
-        screenNumber = 0;
-    }
-    std::free(host);
-    const xcb_atom_t selection = x11::Atom("_XSETTINGS_S" + std::to_string(screenNumber));
+    const xcb_atom_t selection = x11::Atom("_XSETTINGS_S" + std::to_string(x11::ScreenNumber()));
     const auto owner = x11::Owned(
         xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, selection), nullptr));
     if (owner == nullptr || owner->owner == XCB_WINDOW_NONE) {

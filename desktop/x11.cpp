@@ -68,12 +68,7 @@ xcb_connection_t* Connection() {
     return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-xcb_window_t RootWindow() {
-    xcb_connection_t* connection = Connection();
-    if (connection == nullptr) {
-        return XCB_WINDOW_NONE;
-    }
-    // The screen that the display's name chose, as Qt chose it when it connected.
+int ScreenNumber() {
     char* host = nullptr;
     int displayNumber = 0;
     int screenNumber = 0;
@@ -81,6 +76,15 @@ xcb_window_t RootWindow() {
         screenNumber = 0;
     }
     std::free(host);
+    return screenNumber;
+}
+
+xcb_window_t RootWindow() {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return XCB_WINDOW_NONE;
+    }
+    const int screenNumber = ScreenNumber();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < screenNumber && screens.rem > 1; ++i) {
         xcb_screen_next(&screens);

@@ -36,6 +36,9 @@ ReplyPtr<Reply> Owned(Reply* reply) {
 // The X server's connection, or null on another platform.
 xcb_connection_t* Connection();
 
+// The screen that the display's name chose, as Qt chose it when it connected.
+int ScreenNumber();
+
 // The root window of the screen the program runs on.
 xcb_window_t RootWindow();
 
