@@ -303,15 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
                       WorkspaceCase{"KWinMoveDialog", u"kwin_x11"_s, kMoveDialog}),
     [](const auto& row) { return std::string(row.param.name); });
 
-// Whether the window `id` has the keyboard; false while no window has it, which xdotool reports as an error.
-bool IsActive(const e2e::XServer& server, const QString& id) {
-    try {
-        return e2e::ActiveWindow(server) == id;
-    } catch (const std::runtime_error&) {
-        return false;
-    }
-}
-
 struct SizeCase {
     const char* name;
     QString wm;
@@ -335,7 +326,7 @@ TEST_P(FixedSizeTest, aSizeTheWindowManagerForcesOnADialogIsPutBack) {
     const QRect before = session.Settled(dialog);
     // A click on the dialog's edge, where no control is, makes sure it has the keyboard.
     e2e::LeftClick(session.server, before.topLeft() + QPoint(2, 2));
-    ASSERT_TRUE(e2e::WaitFor([&] { return IsActive(session.server, dialog); }));
+    ASSERT_TRUE(e2e::WaitFor([&] { return e2e::ActiveWindow(session.server) == dialog; }));
 
     if (!row.keys.isEmpty()) {
         e2e::PressKeys(session.server, row.keys);

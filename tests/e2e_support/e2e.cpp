@@ -310,7 +310,10 @@ bool WaitForWindowGone(const XServer& server, const QString& title, std::chrono:
 }
 
 QString ActiveWindow(const XServer& server) {
-    return Xdotool(server, {u"getactivewindow"_s});
+    // While the keyboard passes from one window to the next, some window managers name none, which xdotool
+    // reports as an error.
+    const RunResult active = Run(server, {u"xdotool"_s, u"getactivewindow"_s});
+    return active.exitCode == 0 ? active.out.trimmed() : QString();
 }
 
 QString WindowTitle(const XServer& server, const QString& id) {

@@ -114,7 +114,8 @@ void TypeText(const XServer& server, const QString& text);
 QStringList WindowsTitled(const XServer& server, const QString& title);
 // Waits until no visible window has the title `title`; returns whether none had in time.
 bool WaitForWindowGone(const XServer& server, const QString& title, std::chrono::milliseconds timeout = 10s);
-// The X window id of the window that has the input focus, as the window manager reports it.
+// The X window id of the window that has the input focus, as the window manager reports it; empty while it
+// reports none.
 QString ActiveWindow(const XServer& server);
 // The title of the window `id` as a window list shows it. A window that sets no title of its own gets the
 // program's name there from Qt, but an empty legacy title, which is the one that WindowsTitled and
