@@ -444,6 +444,7 @@ private:
         if (!IsDialog()) {
             return;
         }
+        opened_.reset();
         if (settle_.isActive()) {
             settle_.stop();
             Settled();
@@ -478,6 +479,9 @@ private:
         const std::optional<QPoint> real =
             CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
         moved_ = real ? FromNative(*real) : window_->geometry().topLeft();
+        if (!place_ && !opened_) {
+            opened_ = moved_;
+        }
         settle_.start();
     }
 
@@ -509,7 +513,9 @@ private:
         }
         window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         const QSize size = kind_ == WindowKind::Dialog ? window_->minimumSize() : window_->size();
-        Place(QRect(place_.value_or(window_->geometry().topLeft()), size));
+        // Before the dialog has settled anywhere, it goes back to where it opened, not where it was taken.
+        const std::optional<QPoint> back = place_ ? place_ : opened_;
+        Place(QRect(back.value_or(window_->geometry().topLeft()), size));
     }
 
     void FollowOwner() {
@@ -682,6 +688,9 @@ private:
     QPoint screenOrigin_;
     // Where the last move took the dialog, until it has stayed there a moment.
     std::optional<QPoint> moved_;
+    // Where a showing that found no place of its own opened the dialog, as first seen in its own size and
+    // state.
+    std::optional<QPoint> opened_;
     QTimer settle_;
     static constexpr std::chrono::milliseconds kSettleTime{250};
     Shrinker shrinker_;

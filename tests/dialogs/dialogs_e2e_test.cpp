@@ -364,6 +364,42 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"MetacityFullScreenRequest", u"metacity"_s, kAbout, {}, kFullScreenRequest}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A window manager that makes a dialog full screen or maximises it the moment it opens, before it has stayed
+// anywhere: back to where it opened, not to the corner the window manager took it to.
+class ForcedAtOnceTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(ForcedAtOnceTest, aSizeForcedAsTheDialogOpensIsPutBackWhereItOpened) {
+    const SizeCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect opened = e2e::ClientRect(session.server, dialog);
+    QStringList command = row.command;
+    command.replaceInStrings(u"%d"_s, dialog);
+    const e2e::RunResult done = e2e::Run(session.server, command);
+    ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+
+    QString states;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        states = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
+        return e2e::ClientRect(session.server, dialog) == opened && !states.contains(u"FULLSCREEN"_s) &&
+               !states.contains(u"MAXIMIZED"_s);
+    })) << Text(e2e::ClientRect(session.server, dialog))
+        << " " << states.toStdString() << ", opened at " << Text(opened);
+    EXPECT_EQ(session.Settled(dialog), opened);
+    EXPECT_TRUE(session.Close(row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, ForcedAtOnceTest,
+    ::testing::Values(SizeCase{"IceWmFullScreenSettings", u"icewm"_s, kSettings, {}, kFullScreenRequest},
+                      SizeCase{"FluxboxFullScreenAbout", u"fluxbox"_s, kAbout, {}, kFullScreenRequest},
+                      SizeCase{"OpenboxMaximiseSettings", u"openbox"_s, kSettings, {}, kMaximiseRequest},
+                      SizeCase{"MetacityMaximiseAbout", u"metacity"_s, kAbout, {}, kMaximiseRequest}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 struct MonitorCase {
     const char* name;
     QString wm;
