@@ -7,6 +7,7 @@
 #include "desktop/wayland.h"
 #include "desktop/work_area.h"
 #include "desktop/x11.h"
+#include "desktop/x11_main_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -102,6 +103,17 @@ QPoint FromNative(QPoint native) {
     }
     const QPoint corner = found->geometry().topLeft();
     return corner + (QPointF(native - corner) / found->devicePixelRatio()).toPoint();
+}
+
+// The middle of `window` on the desktop: on X11 where the server has it now, since Qt's idea lags behind
+// while a window manager works through a backlog of moves.
+QPoint CentreOf(const QWidget& window) {
+    if (CurrentPlatform() == PlatformKind::X11 && window.isVisible()) {
+        if (const std::optional<x11::ServerView> view = x11::ViewOf(window); view && view->viewable) {
+            return FromNative(view->client.center());
+        }
+    }
+    return window.geometry().center();
 }
 
 // Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
@@ -278,12 +290,15 @@ public:
         frameCheck_.setSingleShot(true);
         frameCheck_.setInterval(kVerifyTime);
         connect(&frameCheck_, &QTimer::timeout, this, [this] { CheckFrame(); });
+        follow_.setSingleShot(true);
+        follow_.setInterval(kFollowTime);
+        connect(&follow_, &QTimer::timeout, this, [this] { FollowOwner(); });
         if (kind != WindowKind::Fixed) {
             // Screens that come, go or change roles while the dialog is open: its owner may be elsewhere now,
             // or about to be.
             const auto follow = [this] {
                 if (window_ != nullptr && window_->isVisible()) {
-                    Later([this] { FollowOwner(); });
+                    follow_.start();
                 }
             };
             connect(qGuiApp, &QGuiApplication::primaryScreenChanged, this, follow);
@@ -298,7 +313,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == owner_ && watched != window_) {
             if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->isVisible()) {
-                Later([this] { FollowOwner(); });
+                follow_.start();
             }
             return false;
         }
@@ -342,7 +357,7 @@ public:
     // Before a showing: the dialog opens on the screen `owner` lies on, at its place relative to that
     // screen's top left corner.
     void PlaceOver(const QWidget& owner) {
-        QScreen* target = ScreenOf(owner.geometry().center());
+        QScreen* target = ScreenOf(CentreOf(owner));
         const QRect client = place_ ? QRect(*place_, window_->size()) : window_->geometry();
         QScreen* current = QGuiApplication::screenAt(client.center());
         if (current == nullptr || current == target) {
@@ -522,7 +537,7 @@ private:
         if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
             return;
         }
-        QScreen* target = ScreenOf(owner_->geometry().center());
+        QScreen* target = ScreenOf(CentreOf(*owner_));
         // A screen that has gone leaves the dialog on none: it was on the one it last opened or settled on.
         const QRect client = Client();
         const QScreen* current = QGuiApplication::screenAt(client.center());
@@ -702,6 +717,10 @@ private:
     QTimer frameCheck_;
     int frameChecks_ = 0;
     static constexpr int kFrameChecks = 5;
+    // The dialog follows its owner once the owner and the screens have been still a moment: a change of
+    // monitors passes through screens and places that last a few milliseconds, which it does not chase.
+    QTimer follow_;
+    static constexpr std::chrono::milliseconds kFollowTime{200};
     // A dialog too large for the area scrolls: the size it needs to show everything at once, and the size
     // the program gave it last.
     std::optional<QSize> whole_;
