@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QProcessEnvironment>
@@ -430,6 +431,14 @@ TEST_P(PrimaryMonitorTest, anOpenDialogFollowsItsWindowToTheNewPrimaryMonitor) {
     // The frame's extents may be announced a little after the dialog has settled.
     ASSERT_TRUE(e2e::WaitFor([&] { return right.contains(e2e::FrameRect(session.server, dialog)); }))
         << Text(e2e::FrameRect(session.server, dialog));
+    // The program takes a moment to settle after the change of monitors; the dialog never strays from its
+    // owner's monitor meanwhile, not even for an instant.
+    QElapsedTimer watching;
+    watching.start();
+    while (watching.elapsed() < 600) {
+        const QRect now = e2e::ClientRect(session.server, dialog);
+        ASSERT_TRUE(right.contains(now)) << Text(now) << " after " << watching.elapsed() << " ms";
+    }
     const QRect before = session.Settled(dialog);
 
     // The left one becomes the primary monitor while the dialog is open.
