@@ -318,6 +318,27 @@ void PrintTo(const SizeCase& row, std::ostream* out) {
 
 class FixedSizeTest : public ::testing::TestWithParam<SizeCase> {};
 
+// Runs `command` with "%d" standing for the dialog's id.
+e2e::RunResult RunForDialog(const e2e::XServer& server, QStringList command, const QString& dialog) {
+    command.replaceInStrings(u"%d"_s, dialog);
+    return e2e::Run(server, command);
+}
+
+// Waits until the dialog is back at `client` and neither full screen nor maximised; says where and how it is
+// otherwise.
+::testing::AssertionResult PutBackTo(const e2e::XServer& server, const QString& dialog, const QRect& client) {
+    QString states;
+    if (e2e::WaitFor([&] {
+            states = e2e::Run(server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
+            return e2e::ClientRect(server, dialog) == client && !states.contains(u"FULLSCREEN"_s) &&
+                   !states.contains(u"MAXIMIZED"_s);
+        })) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << Text(e2e::ClientRect(server, dialog)) << " " << states.toStdString();
+}
+
 TEST_P(FixedSizeTest, aSizeTheWindowManagerForcesOnADialogIsPutBack) {
     const SizeCase& row = GetParam();
     Session session(row.wm, QSize(1280, 800));
@@ -332,20 +353,12 @@ TEST_P(FixedSizeTest, aSizeTheWindowManagerForcesOnADialogIsPutBack) {
     if (!row.keys.isEmpty()) {
         e2e::PressKeys(session.server, row.keys);
     } else {
-        QStringList command = row.command;
-        command.replaceInStrings(u"%d"_s, dialog);
-        const e2e::RunResult done = e2e::Run(session.server, command);
+        const e2e::RunResult done = RunForDialog(session.server, row.command, dialog);
         ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
     }
     ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
 
-    QString states;
-    EXPECT_TRUE(e2e::WaitFor([&] {
-        states = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
-        return e2e::ClientRect(session.server, dialog) == before && !states.contains(u"FULLSCREEN"_s) &&
-               !states.contains(u"MAXIMIZED"_s);
-    })) << Text(e2e::ClientRect(session.server, dialog))
-        << " " << states.toStdString();
+    EXPECT_TRUE(PutBackTo(session.server, dialog, before));
     EXPECT_EQ(session.Settled(dialog), before);
     EXPECT_TRUE(session.Close(row.dialog, dialog));
 }
@@ -376,19 +389,11 @@ TEST_P(ForcedAtOnceTest, aSizeForcedAsTheDialogOpensIsPutBackWhereItOpened) {
     const QString dialog = session.Open(row.dialog);
     ASSERT_FALSE(dialog.isEmpty());
     const QRect opened = e2e::ClientRect(session.server, dialog);
-    QStringList command = row.command;
-    command.replaceInStrings(u"%d"_s, dialog);
-    const e2e::RunResult done = e2e::Run(session.server, command);
+    const e2e::RunResult done = RunForDialog(session.server, row.command, dialog);
     ASSERT_EQ(done.exitCode, 0) << done.err.toStdString();
     ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
 
-    QString states;
-    EXPECT_TRUE(e2e::WaitFor([&] {
-        states = e2e::Run(session.server, {u"xprop"_s, u"-id"_s, dialog, u"_NET_WM_STATE"_s}).out;
-        return e2e::ClientRect(session.server, dialog) == opened && !states.contains(u"FULLSCREEN"_s) &&
-               !states.contains(u"MAXIMIZED"_s);
-    })) << Text(e2e::ClientRect(session.server, dialog))
-        << " " << states.toStdString() << ", opened at " << Text(opened);
+    EXPECT_TRUE(PutBackTo(session.server, dialog, opened)) << "opened at " << Text(opened);
     EXPECT_EQ(session.Settled(dialog), opened);
     EXPECT_TRUE(session.Close(row.dialog, dialog));
 }
