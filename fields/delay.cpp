@@ -3,9 +3,13 @@
 
 #include "fields/extended.h"
 #include "fields/fields.h"
+#include "fields/parsing.h"
 
 #include <compare>
 #include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
 
 namespace fields {
 
@@ -35,11 +39,24 @@ std::uint32_t IntervalFromDelaySeconds(double seconds) {
     // Exact: a 53-bit significand times 1000 needs at most 63 bits. Rounding fails for the infinities, NaN
     // and wherever the whole number does not fit a signed 64-bit integer.
     const auto milliseconds = (Extended::FromDouble(seconds) * Extended::FromDouble(1000)).RoundToInt64();
-    if (!milliseconds) {
+    if (!milliseconds || *milliseconds < 0 || *milliseconds > std::numeric_limits<std::uint32_t>::max()) {
         throw EInvalidOp();
     }
-    // Only the low 32 bits reach the timer: -1000 becomes 2^32 - 1000.
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(*milliseconds));
+    return static_cast<std::uint32_t>(*milliseconds);
+}
+
+std::optional<double> UsableDelaySeconds(const std::string& text, char decimalSeparator) {
+    const std::optional<Extended> seconds = detail::ParseNumber(text, decimalSeparator);
+    if (!seconds || seconds->IsNan() || seconds->Abs() >= kDoubleOverflowFrom) {
+        return std::nullopt;
+    }
+    const double stored = seconds->ToDouble();
+    try {
+        IntervalFromDelaySeconds(stored);
+    } catch (const EInvalidOp&) {
+        return std::nullopt;
+    }
+    return stored;
 }
 
 } // namespace fields

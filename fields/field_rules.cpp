@@ -6,6 +6,7 @@
 #include "fields/parsing.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -16,8 +17,10 @@ namespace {
 // The extended value nearest to one tenth: both the delay's step and the floor of its down button.
 constexpr Extended kDelayIncrement = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
 
-std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
+// Whether a delay text reads a positive delay longer than the timer runs: there the up arrow stops.
+bool BeyondLongestDelay(const std::string& text, char decimalSeparator) {
+    const std::optional<Extended> seconds = detail::ParseNumber(text, decimalSeparator);
+    return !seconds || (!seconds->SignBit() && !UsableDelaySeconds(text, decimalSeparator));
 }
 
 } // namespace
@@ -25,7 +28,8 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t delta) {
 std::string SpinDelayText(const std::string& text, SpinDirection direction, char decimalSeparator) {
     const Extended value = TextToNumber(text, decimalSeparator);
     if (direction == SpinDirection::Up) {
-        return NumberToText(value + kDelayIncrement, decimalSeparator);
+        std::string longer = NumberToText(value + kDelayIncrement, decimalSeparator);
+        return BeyondLongestDelay(longer, decimalSeparator) ? text : longer;
     }
     if (value > kDelayIncrement) {
         return NumberToText(value - kDelayIncrement, decimalSeparator);
@@ -36,13 +40,14 @@ std::string SpinDelayText(const std::string& text, SpinDirection direction, char
 std::string SpinIntegerText(const std::string& text, SpinDirection direction,
                             std::optional<std::int32_t> lowerGuard) {
     const std::int32_t value = TextToInteger(text);
+    // The arrows stop at the ends of the range instead of wrapping round to the other end.
     if (direction == SpinDirection::Up) {
-        return IntegerToText(WrappingAdd(value, 1));
+        return value == std::numeric_limits<std::int32_t>::max() ? text : IntegerToText(value + 1);
     }
-    if (lowerGuard && value <= *lowerGuard) {
+    if ((lowerGuard && value <= *lowerGuard) || value == std::numeric_limits<std::int32_t>::min()) {
         return text;
     }
-    return IntegerToText(WrappingAdd(value, -1));
+    return IntegerToText(value - 1);
 }
 
 std::string NormalizeDelayText(const std::string& text, char decimalSeparator) {
@@ -59,7 +64,7 @@ std::string NormalizeDelayText(const std::string& text, char decimalSeparator) {
 }
 
 bool CheckDelayText(const std::string& text, char decimalSeparator) {
-    return detail::ParseNumber(text, decimalSeparator).has_value();
+    return UsableDelaySeconds(text, decimalSeparator).has_value();
 }
 
 bool CheckIntegerText(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "errors/error.h"
 #include "fields/extended.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ public:
     EInvalidOp() : errors::Error("Invalid floating point operation") {}
 };
 
+// The longest text an edit field takes. A longer one (a paste) is rejected whole by the parsers below rather
+// than cut, which could turn it into another number.
+inline constexpr std::size_t kLongestFieldText = 32767;
+
 // Conversions between numbers and field texts. Texts are UTF-8 and may hold anything; the parsers throw
 // EConvertError for every text they reject, with the whole text in the message.
 std::string IntegerToText(std::int32_t value);
@@ -49,6 +54,7 @@ std::string SpinIntegerText(const std::string& text, SpinDirection direction,
                             std::optional<std::int32_t> lowerGuard);
 // The first "." or "," that is not the locale's separator becomes it, so that either may be typed.
 std::string NormalizeDelayText(const std::string& text, char decimalSeparator);
+// Accepted only where the text is a delay the timer can run (UsableDelaySeconds).
 bool CheckDelayText(const std::string& text, char decimalSeparator);
 bool CheckIntegerText(const std::string& text);
 
@@ -56,8 +62,12 @@ bool CheckIntegerText(const std::string& text);
 double DelaySecondsFromInterval(std::uint32_t intervalMs);
 // Throws EOverflow where the double would be infinite (infinities included), EInvalidOp for NaN.
 double DelaySecondsFromNumber(Extended seconds);
-// seconds x 1000 rounded half to even, whose low 32 bits are the interval; throws EInvalidOp where that does
-// not fit a signed 64-bit integer (and for NaN and the infinities).
+// seconds x 1000 rounded half to even is the interval; throws EInvalidOp where that lies outside the timer's
+// 0 .. 2^32 - 1 (and for NaN and the infinities). Never wrapped: a long or negative delay must not come out
+// as a short one.
 std::uint32_t IntervalFromDelaySeconds(double seconds);
+// The delay of a field text as a double, where the text converts and its interval fits the timer; empty for
+// every other text.
+std::optional<double> UsableDelaySeconds(const std::string& text, char decimalSeparator);
 
 } // namespace fields

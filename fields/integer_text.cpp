@@ -74,6 +74,9 @@ std::optional<std::int32_t> ParseDecimal(std::string_view text) {
 } // namespace
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
+    if (text.size() > kLongestFieldText) {
+        return std::nullopt;
+    }
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         return std::nullopt;

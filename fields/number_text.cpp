@@ -266,6 +266,9 @@ LeadingDigits ExactLeadingDigits(std::uint64_t mantissa, std::int64_t exponent) 
 namespace detail {
 
 std::optional<Extended> ParseNumber(std::string_view text, char decimalSeparator) {
+    if (text.size() > kLongestFieldText) {
+        return std::nullopt;
+    }
     const auto number = Scan(text, decimalSeparator);
     if (!number) {
         return std::nullopt;

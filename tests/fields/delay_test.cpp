@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,15 +44,47 @@ TEST(Delay, okTurnsTheFieldIntoAnInterval) {
         {"exact half rounds to even, up", "0,1875", 188},    // 187.5
         {"double just above a half rounds up", "0,0005", 1}, // 0.5000000000000000104...
         {"below a half is zero", "0,0004", 0},
-        {"negative takes the low 32 bits", "-1", 4294966296},          // 2^32 - 1000
-        {"negative half to even", "-0,0625", 4294967234},              // -62, 2^32 - 62
-        {"beyond 32 bits takes the low 32 bits", "5e6", 705032704},    // 5e9 - 2^32
-        {"largest that fits 64 bits", "9223372036854774", 4294965488}, // 9223372036854774000 mod 2^32
+        {"negative below a half is zero too", "-0,0004", 0},
         {"zero", "0", 0},
+        {"the longest the timer runs", "4294967,295", 4294967295}, // 2^32 - 1
+        {"just below the next millisecond", "4294967,2954999", 4294967295},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(IntervalFromText(row.text), row.interval) << row.name;
+        EXPECT_EQ(fields::UsableDelaySeconds(row.text, ','),
+                  DelaySecondsFromNumber(TextToNumber(row.text, ',')))
+            << row.name;
     }
+}
+
+// A long or negative delay must never reach the timer as a short one: the field refuses every delay whose
+// milliseconds do not fit, where they once wrapped round to their low 32 bits.
+TEST(Delay, delaysOutsideTheTimerAreRefusedNeverWrapped) {
+    struct Row {
+        const char* name;
+        std::string text;
+    };
+    const Row rows[] = {
+        {"one millisecond past the longest, once wrapped to 1 ms", "4294967,297"},
+        {"rounds up past the longest", "4294967,2955"},
+        {"negative, once 2^32 - 1000 ms", "-1"},
+        {"a negative millisecond, once 49.7 days", "-0,001"},
+        {"negative half to even", "-0,0625"},
+        {"beyond 32 bits", "5e6"},
+        {"largest that fits 64 bits", "9223372036854774"},
+        {"beyond 64 bits", "1e16"},
+        {"near the largest double", "1e308"},
+        {"too large for a double", "1e400"},
+        {"longer than a field takes, once cut to zeros",
+         "0," + std::string(fields::kLongestFieldText, '0') + "1"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(fields::UsableDelaySeconds(row.text, ','), std::nullopt) << row.name;
+        EXPECT_FALSE(fields::CheckDelayText(row.text, ',')) << row.name;
+    }
+    EXPECT_THROW(IntervalFromDelaySeconds(4294967.296), EInvalidOp);
+    EXPECT_THROW(IntervalFromDelaySeconds(-0.001), EInvalidOp);
+    EXPECT_THROW(IntervalFromDelaySeconds(5e6), EInvalidOp);
 }
 
 TEST(Delay, tooLargeForADoubleOverflows) {
@@ -85,7 +118,6 @@ TEST(Delay, millisecondsBeyondSixtyFourBitsAreInvalid) {
     // Doubles here are 2 apart: 9223372036854776 s is 9223372036854776000 ms, past 2^63 - 1.
     EXPECT_THROW(IntervalFromDelaySeconds(9223372036854776.0), EInvalidOp);
     EXPECT_THROW(IntervalFromDelaySeconds(-9223372036854776.0), EInvalidOp);
-    EXPECT_NO_THROW(IntervalFromDelaySeconds(-9223372036854774.0));
     EXPECT_THROW(IntervalFromDelaySeconds(std::numeric_limits<double>::infinity()), EInvalidOp);
     EXPECT_THROW(IntervalFromDelaySeconds(std::numeric_limits<double>::quiet_NaN()), EInvalidOp);
 }

@@ -37,7 +37,10 @@ TEST(SpinDelayText, stepsByATenthAndNeverDownToZero) {
         {"negative stays", "-1", SpinDirection::Down, "-1"},
         {"zero up", "0", SpinDirection::Up, "0,1"},
         {"negative up", "-1", SpinDirection::Up, "-0,9"},
-        {"too large to change", "1e20", SpinDirection::Up, "1E20"},
+        {"up to the longest the timer runs", "4294967,195", SpinDirection::Up, "4294967,295"},
+        {"up stops below the longest", "4294967,2", SpinDirection::Up, "4294967,2"},
+        {"longer than the timer runs stays", "1e20", SpinDirection::Up, "1e20"},
+        {"longer than the timer runs steps down", "4294967,4", SpinDirection::Down, "4294967,3"},
         {"unchanged text keeps its form", " 0,05 ", SpinDirection::Down, " 0,05 "},
     };
     for (const Row& row : rows) {
@@ -68,7 +71,7 @@ TEST(SpinDelayText, rejectedTextRaisesTheFloatingPointMessage) {
     }
 }
 
-TEST(SpinIntegerText, stepsByOneWrappingAndStopsAtTheGuard) {
+TEST(SpinIntegerText, stepsByOneAndStopsAtTheGuardAndTheEnds) {
     struct Row {
         const char* name;
         const char* before;
@@ -79,8 +82,11 @@ TEST(SpinIntegerText, stepsByOneWrappingAndStopsAtTheGuard) {
     const std::optional<std::int32_t> none;
     const Row rows[] = {
         {"step down to negative", "0", SpinDirection::Down, none, "-1"},
-        {"step wraps at the bottom", "-2147483648", SpinDirection::Down, none, "2147483647"},
-        {"wraps at the top", "2147483647", SpinDirection::Up, none, "-2147483648"},
+        {"step stops at the bottom instead of wrapping", "-2147483648", SpinDirection::Down, none,
+         "-2147483648"},
+        {"stops at the top instead of wrapping", "2147483647", SpinDirection::Up, none, "2147483647"},
+        {"up to the top", "2147483646", SpinDirection::Up, none, "2147483647"},
+        {"unchanged at the top keeps its form", "$7FFFFFFF", SpinDirection::Up, none, "$7FFFFFFF"},
         {"size down to the guard", "2", SpinDirection::Down, 1, "1"},
         {"size at the guard stays", "1", SpinDirection::Down, 1, "1"},
         {"size zero stays", "0", SpinDirection::Down, 1, "0"},
@@ -148,7 +154,8 @@ TEST(NormalizeDelayText, leavingTheDelayFieldAcceptsEitherSeparator) {
         {"point locale, typed with a comma", '.', "0,5", true},
         {"point locale, whole number", '.', "2", true},
         {"point locale, a point and a comma", '.', "1.2,3", false},
-        {"too large for a double still passes the check", ',', "1e400", true},
+        {"too large for a double", ',', "1e400", false},
+        {"longer than the timer runs, typed with a point", ',', "4294967.297", false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(CheckDelayText(NormalizeDelayText(row.text, row.separator), row.separator), row.accepted)

@@ -59,6 +59,7 @@ TEST(TextToInteger, acceptsDecimalAndHexForms) {
         {"hex all ones is minus one", "$FFFFFFFF", -1},
         {"hex top bit is lowest", "$80000000", lowest},
         {"hex leading zeros beyond eight digits", "$0000000000001", 1},
+        {"as long as a field takes", std::string(fields::kLongestFieldText - 1, '0') + "7", 7},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(TextToInteger(row.text), row.value) << row.name;
@@ -79,6 +80,7 @@ TEST(TextToInteger, rejectsWithTheWholeTextInTheMessage) {
         {"above highest", "2147483648"},
         {"below lowest", "-2147483649"},
         {"far above, many digits", std::string(10000, '9')},
+        {"longer than a field takes, once cut to zero", std::string(fields::kLongestFieldText, '0') + "7"},
         {"hex beyond 32 bits", "$100000000"},
         {"sign before hex prefix", "-$1"},
         {"plus before 0x", "+0x1"},

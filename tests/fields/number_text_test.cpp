@@ -140,7 +140,6 @@ TEST(TextToNumber, followsTheGrammar) {
         EXPECT_PRED2(SameBits, TextToNumber(row.text, ','), row.value) << row.name;
         EXPECT_PRED2(SameBits, TextToNumber(SwapSeparators(row.text), '.'), row.value)
             << row.name << ", separator '.'";
-        EXPECT_TRUE(CheckDelayText(row.text, ',')) << row.name;
     }
 }
 
@@ -172,6 +171,8 @@ TEST(TextToNumber, rejectsWithTheWholeTextInTheMessage) {
         {"just above the largest extended", "1,18973149535723176509E4932"},
         {"negative beyond the range", "-1,19E4932"},
         {"ten thousand nines", std::string(10000, '9')},
+        {"longer than a field takes, once cut to zeros",
+         "0," + std::string(fields::kLongestFieldText, '0') + "1"},
         {"hex", "0x10"},
         {"infinity", "INF"},
         {"not a number", "NAN"},

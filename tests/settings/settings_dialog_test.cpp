@@ -20,6 +20,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QClipboard>
 #include <QColorDialog>
 #include <QImage>
 #include <QLabel>
@@ -387,8 +388,7 @@ TEST_F(SettingsDialogTest, okTurnsTheDelayTextIntoTheIntervalTheMainWindowSets) 
         {"187.5 ms: an exact half rounds to even", ',', u"0,1875"_s, 188},
         {"the double nearest 0.0005 lies just above it", ',', u"0,0005"_s, 1},
         {"below half a millisecond", ',', u"0,0004"_s, 0},
-        {"-1: the low 32 bits of -1000", ',', u"-1"_s, 4294966296u},
-        {"5e6 s: the low 32 bits of 5e9", ',', u"5000000"_s, 705032704u},
+        {"the longest the timer runs", ',', u"4294967,295"_s, 4294967295u},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
@@ -400,20 +400,23 @@ TEST_F(SettingsDialogTest, okTurnsTheDelayTextIntoTheIntervalTheMainWindowSets) 
     }
 }
 
+// Ok takes every value or none: a value that cannot be used is refused at its field as leaving the field
+// refuses it, before anything is written.
 TEST_F(SettingsDialogTest, okWithARejectedFieldWritesNothingAndStaysOpen) {
     struct Row {
         const char* name;
         QString field;
         QString text;
-        QString error;
     };
     const Row table[] = {
-        {"delay with the other separator", u"Edit1"_s, u"1.5"_s,
-         u"'1.5' is not a valid floating point value"_s},
-        {"delay too large for a double", u"Edit1"_s, u"1e400"_s, u"Floating point overflow"_s},
-        {"step", u"Edit2"_s, u"abc"_s, u"'abc' is not a valid integer value"_s},
-        {"minimum", u"Edit3"_s, u"12 "_s, u"'12 ' is not a valid integer value"_s},
-        {"maximum, the last one converted", u"Edit4"_s, u""_s, u"'' is not a valid integer value"_s},
+        {"delay with the other separator", u"Edit1"_s, u"1.5"_s},
+        {"delay too large for a double", u"Edit1"_s, u"1e400"_s},
+        {"delay whose milliseconds overflow, once written after the sizes", u"Edit1"_s, u"1e308"_s},
+        {"delay just past the longest the timer runs, once 1 ms", u"Edit1"_s, u"4294967,297"_s},
+        {"negative delay, once 49.7 days", u"Edit1"_s, u"-0,001"_s},
+        {"step", u"Edit2"_s, u"abc"_s},
+        {"minimum", u"Edit3"_s, u"12 "_s},
+        {"maximum, the last one converted", u"Edit4"_s, u""_s},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.name);
@@ -428,15 +431,16 @@ TEST_F(SettingsDialogTest, okWithARejectedFieldWritesNothingAndStaysOpen) {
         Edit(row.field)->setText(row.text);
         messages.clear();
 
-        // A real click: the error reaches the user through the default error handler's box.
         QTest::mouseClick(Button(u"Button1"_s), Qt::LeftButton);
-        EXPECT_EQ(messages, QStringList{row.error});
+        EXPECT_EQ(messages, QStringList{Rejected});
+        EXPECT_EQ(FocusName(), row.field);
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(board, before);
         EXPECT_EQ(dialog->DelaySeconds, 0.01);
 
-        // Nothing was half taken over, so "Отмена" leaves every setting as it was.
-        QTest::mouseClick(Button(u"Button2"_s), Qt::LeftButton);
+        // Nothing was half taken over, so closing leaves every setting as it was. The close box: a click on
+        // "Отмена" would first leave the refused field and be lost.
+        dialog->close();
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(board, before);
         EXPECT_EQ(dialog->DelaySeconds, 0.01);
@@ -501,14 +505,15 @@ TEST_F(SettingsDialogTest, arrowButtonsStepTheirFieldsText) {
         {"negative delay stays", ',', e1, down1, u"-1"_s, 1, u"-1"_s, {}},
         {"delay up from zero", ',', e1, up1, u"0"_s, 1, u"0,1"_s, {}},
         {"negative delay up", ',', e1, up1, u"-1"_s, 1, u"-0,9"_s, {}},
-        {"huge delay up", ',', e1, up1, u"1e20"_s, 1, u"1E20"_s, {}},
+        {"delay past the timer's longest stays on up", ',', e1, up1, u"1e20"_s, 1, u"1e20"_s, {}},
+        {"delay up stops below the timer's longest", ',', e1, up1, u"4294967,2"_s, 1, u"4294967,2"_s, {}},
         {"three steps up carry no rounding residue", ',', e1, up1, u"0,01"_s, 3, u"0,31"_s, {}},
         {"three steps up with a point locale", '.', e1, up1, u"0.01"_s, 3, u"0.31"_s, {}},
         {"delay with the other separator", '.', e1, up1, u"0,5"_s, 1, u"0,5"_s,
          u"'0,5' is not a valid floating point value"_s},
         {"step down to negative", ',', e2, down2, u"0"_s, 1, u"-1"_s, {}},
-        {"step down wraps", ',', e2, down2, u"-2147483648"_s, 1, u"2147483647"_s, {}},
-        {"step up wraps", ',', e2, up2, u"2147483647"_s, 1, u"-2147483648"_s, {}},
+        {"step down stops at the bottom", ',', e2, down2, u"-2147483648"_s, 1, u"-2147483648"_s, {}},
+        {"step up stops at the top", ',', e2, up2, u"2147483647"_s, 1, u"2147483647"_s, {}},
         {"step not a number", ',', e2, up2, u"abc"_s, 1, u"abc"_s, u"'abc' is not a valid integer value"_s},
         {"minimum down to 1", ',', e3, down3, u"2"_s, 1, u"1"_s, {}},
         {"minimum of 1 stays", ',', e3, down3, u"1"_s, 1, u"1"_s, {}},
@@ -560,7 +565,10 @@ TEST_F(SettingsDialogTest, leavingAFieldChecksItOnceAndKeepsTheFocusOnARejection
         {"delay with a point becomes a comma", ',', e1, u"0.5"_s, u"0,5"_s, false, u"Button3"_s},
         {"delay with two points: only the first changes", ',', e1, u"1.2.3"_s, u"1,2.3"_s, true, {}},
         {"empty delay", ',', e1, u""_s, u""_s, true, {}},
-        {"delay too large for a double still passes", ',', e1, u"1e400"_s, u"1e400"_s, false, u"Button3"_s},
+        {"delay too large for a double", ',', e1, u"1e400"_s, u"1e400"_s, true, {}},
+        {"delay past the timer's longest", ',', e1, u"4294967.297"_s, u"4294967,297"_s, true, {}},
+        {"the timer's longest delay", ',', e1, u"4294967.295"_s, u"4294967,295"_s, false, u"Button3"_s},
+        {"negative delay", ',', e1, u"-0,001"_s, u"-0,001"_s, true, {}},
         {"point locale: delay with a point passes", '.', e1, u"0.5"_s, u"0.5"_s, false, u"Button3"_s},
         {"point locale: delay with a comma becomes a point", '.', e1, u"0,5"_s, u"0.5"_s, false,
          u"Button3"_s},
@@ -589,6 +597,45 @@ TEST_F(SettingsDialogTest, leavingAFieldChecksItOnceAndKeepsTheFocusOnARejection
         messages.clear();
         dialog->close();
         EXPECT_TRUE(messages.isEmpty()) << "closing is no leave";
+    }
+}
+
+// A paste longer than a field takes stays whole in the field and is refused on leaving it; cut to the field's
+// length it would read as another number (here zero, where the whole text is a tiny delay or a large size).
+TEST_F(SettingsDialogTest, anOverLongPasteIsRefusedWholeNeverCut) {
+    const auto longest = static_cast<qsizetype>(fields::kLongestFieldText);
+    struct Row {
+        const char* name;
+        QString field;
+        QString pasted;
+        QString next;
+    };
+    const Row table[] = {
+        {"delay", u"Edit1"_s, u"0,"_s + QString(longest - 2, u'0') + u"1"_s, u"Button3"_s},
+        {"minimum", u"Edit3"_s, QString(longest, u'0') + u"7"_s, u"Button7"_s},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(Open(','));
+        QLineEdit* field = Edit(row.field);
+        field->setFocus();
+        field->selectAll();
+        QGuiApplication::clipboard()->setText(row.pasted);
+        QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(field->text(), row.pasted);
+        messages.clear();
+
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_EQ(messages, QStringList{Rejected});
+        EXPECT_EQ(FocusName(), row.field);
+
+        // One character less fits the field and passes.
+        field->setText(row.pasted.mid(1));
+        messages.clear();
+        QTest::keyClick(field, Qt::Key_Tab);
+        EXPECT_TRUE(messages.isEmpty());
+        EXPECT_EQ(FocusName(), row.next);
+        dialog->close();
     }
 }
 

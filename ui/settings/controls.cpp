@@ -5,6 +5,8 @@
 
 #include "platform/bevel.h"
 
+#include <limits>
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QMouseEvent>
@@ -124,7 +126,11 @@ void Swatch::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {}
+FieldEdit::FieldEdit(QWidget* parent) : QLineEdit(parent) {
+    // QLineEdit cuts a longer text at its limit without a word, which can turn it into another number; it
+    // takes any text instead, and the field's check refuses one that is too long.
+    setMaxLength(std::numeric_limits<int>::max());
+}
 
 void FieldEdit::focusOutEvent(QFocusEvent* event) {
     // The field first settles as any edit does, so that a check which gives the focus back finds it

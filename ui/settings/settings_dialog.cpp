@@ -207,19 +207,26 @@ void TForm2::FormShow() {
 }
 
 void TForm2::Button1Click() {
-    // Every field is converted before anything is written: a rejected one leaves all settings as they were.
-    const double delay =
-        fields::DelaySecondsFromNumber(fields::TextToNumber(TextOf(Edit1), decimalSeparator_));
-    const std::int32_t step = fields::TextToInteger(TextOf(Edit2));
-    const std::int32_t minCellSize = fields::TextToInteger(TextOf(Edit3));
-    const std::int32_t maxCellSize = fields::TextToInteger(TextOf(Edit4));
+    // Every field is checked before anything is written, so Ok takes all the values or none; a value that
+    // cannot be used is refused at its field, as leaving the field refuses it.
+    const std::optional<double> delay = fields::UsableDelaySeconds(TextOf(Edit1), decimalSeparator_);
+    if (!delay) {
+        RejectField(Edit1);
+        return;
+    }
+    for (QLineEdit* field : {Edit2, Edit3, Edit4}) {
+        if (!fields::CheckIntegerText(TextOf(field))) {
+            RejectField(field);
+            return;
+        }
+    }
 
-    DelaySeconds = delay;
+    DelaySeconds = *delay;
     board_.Color1 = Label3->Color();
     board_.Color2 = Label5->Color();
-    board_.Step = step;
-    board_.MinCellSize = minCellSize;
-    board_.MaxCellSize = maxCellSize;
+    board_.Step = fields::TextToInteger(TextOf(Edit2));
+    board_.MinCellSize = fields::TextToInteger(TextOf(Edit3));
+    board_.MaxCellSize = fields::TextToInteger(TextOf(Edit4));
     // The animation starts again from the smallest cells.
     board_.CellSize = board_.MinCellSize;
     close();
