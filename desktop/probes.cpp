@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -358,6 +359,28 @@ std::optional<std::vector<Endpoint>> X11Endpoints(std::string_view display) {
         return std::vector<Endpoint>{{Kind::Tcp, "::1", port}, {Kind::Tcp, "127.0.0.1", port}};
     }
     return std::vector<Endpoint>{{NumericHost(host) ? Kind::Tcp : Kind::Name, host, port}};
+}
+
+bool X11ScreenNumberIsPlain(std::string_view display) {
+    // A socket's own path keeps its dots; only a host:display name can name a screen.
+    if (display.empty() || display.front() == '/') {
+        return true;
+    }
+    const std::size_t colon = display.rfind(':');
+    if (colon == std::string_view::npos) {
+        return true;
+    }
+    const std::string_view number = display.substr(colon + 1);
+    const std::size_t dot = number.find('.');
+    if (dot == std::string_view::npos) {
+        return true;
+    }
+    std::string_view screen = number.substr(dot + 1);
+    // The client reads a plus sign as the number's own.
+    if (!screen.empty() && screen.front() == '+') {
+        screen.remove_prefix(1);
+    }
+    return Number(screen, std::numeric_limits<int>::max()).has_value();
 }
 
 std::optional<std::vector<Endpoint>> WaylandEndpoints(const char* waylandSocket, const char* waylandDisplay,

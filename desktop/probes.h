@@ -43,6 +43,10 @@ enum class Answer {
 // the client fails at once (no display, a name it cannot parse).
 std::optional<std::vector<Endpoint>> X11Endpoints(std::string_view display);
 
+// Whether the screen that `display` names after its display number, if any, is a plain number below 2^31.
+// The client library reads "-1" or a number past that as a negative screen, which Qt does not survive.
+bool X11ScreenNumberIsPlain(std::string_view display);
+
 // Where a Wayland client connects, from WAYLAND_SOCKET, WAYLAND_DISPLAY and XDG_RUNTIME_DIR (null where
 // unset). Empty when the client fails at once; none for a connection handed down in WAYLAND_SOCKET.
 std::optional<std::vector<Endpoint>> WaylandEndpoints(const char* waylandSocket, const char* waylandDisplay,

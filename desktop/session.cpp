@@ -7,6 +7,8 @@
 #include "desktop/probes.h"
 #include "desktop/wayland.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +27,9 @@
 #include <QTranslator>
 #include <QtGlobal>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace desktop {
@@ -46,6 +51,16 @@ constexpr char kNoBus[] = "disabled:";
 constexpr char kNowhere[] = "/dev/null";
 // Longer values are cut in the one line.
 constexpr qsizetype kLongestShownValue = 200;
+// What Qt needs of the process's own limits to start and run, with room to spare: about ten descriptors at
+// rest (the display, its event loop's wake-ups, the images it shares with the X server), more while plugins
+// load; about 110 MB of address space on a small screen, and the frames of a 4K screen on top. Below these
+// it fails in ways that look like a silent display, or hangs half started.
+constexpr rlim_t kFewestDescriptors = 32;
+constexpr rlim_t kLeastAddressSpace = rlim_t{256} * 1024 * 1024;
+// The scale factors the windows are laid out for: the toolbar and the dialogs stay usable on a desktop
+// screen.
+constexpr double kSmallestScaleFactor = 0.1;
+constexpr double kLargestScaleFactor = 10;
 
 // A message of Qt's, kept until the platform is up. The file, function and category names that a message's
 // context points to are string literals, so that keeping the pointers is safe.
@@ -95,6 +110,20 @@ void HoldBack(QtMsgType type, const QMessageLogContext& context, const QString& 
         {type, context.file, context.line, context.function, context.category, text});
 }
 
+// A descriptor 0-2 closed at start would be taken by the first file the program opens, the display's
+// connection among them, and a message meant for standard error would be written into that connection.
+void OpenClosedStandardStreams() {
+    for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free descriptor is this one.
+            const int opened = ::open("/dev/null", O_RDWR);
+            if (opened >= 0 && opened != descriptor) {
+                ::close(opened);
+            }
+        }
+    }
+}
+
 // An outside value as the one line shows it: no control character can break the line.
 QString Shown(const char* value) {
     QString shown = QString::fromLocal8Bit(value).left(kLongestShownValue);
@@ -114,6 +143,11 @@ void EndIfDisplayIsSilent(const QList<QByteArray>& platforms, const DisplayEnvir
         std::string greeting;
         switch (KindOfPlatform(platforms[tried])) {
         case PlatformKind::X11:
+            if (environment.x11Display != nullptr && !X11ScreenNumberIsPlain(environment.x11Display)) {
+                EndWithoutDesktop(
+                    u"Клетник: в DISPLAY=%1 неверный номер экрана"_s.arg(Shown(environment.x11Display))
+                        .toUtf8());
+            }
             endpoints = X11Endpoints(environment.x11Display != nullptr ? environment.x11Display : "");
             greeting = X11Greeting();
             break;
@@ -143,6 +177,63 @@ void EndIfDisplayIsSilent(const QList<QByteArray>& platforms, const DisplayEnvir
     }
 }
 
+// Ends the process with a line that names the limit, where a limit of the process's own leaves Qt too little
+// to start; a soft limit below what is needed is first raised as far as the hard limit allows.
+void EndIfLimitsAreTooTight() {
+    struct Needed {
+        int resource;
+        rlim_t least;
+        QString (*line)(rlim_t limit);
+    };
+    const Needed needed[] = {
+        {RLIMIT_NOFILE, kFewestDescriptors,
+         [](rlim_t limit) {
+             return u"Клетник: процессу разрешено открыть слишком мало файлов (ulimit -n %1), нужно не меньше %2"_s
+                 .arg(limit)
+                 .arg(kFewestDescriptors);
+         }},
+        {RLIMIT_AS, kLeastAddressSpace,
+         [](rlim_t limit) {
+             return u"Клетник: процессу разрешено слишком мало памяти (ulimit -v %1), нужно не меньше %2 КБ"_s
+                 .arg(limit / 1024)
+                 .arg(kLeastAddressSpace / 1024);
+         }},
+    };
+    for (const Needed& limit : needed) {
+        rlimit current{};
+        if (::getrlimit(limit.resource, &current) != 0 || current.rlim_cur == RLIM_INFINITY ||
+            current.rlim_cur >= limit.least) {
+            continue;
+        }
+        const rlim_t raised =
+            current.rlim_max == RLIM_INFINITY ? limit.least : std::min(current.rlim_max, limit.least);
+        current.rlim_cur = raised;
+        if (raised < limit.least || ::setrlimit(limit.resource, &current) != 0) {
+            EndWithoutDesktop(limit.line(current.rlim_max).toUtf8());
+        }
+    }
+}
+
+// Qt takes any number for its scale factor; zero, a negative or a huge one leaves no usable window, or none.
+void EndIfScaleFactorIsUnusable() {
+    const QByteArray given = qgetenv("QT_SCALE_FACTOR");
+    if (given.isEmpty()) {
+        return;
+    }
+    bool ok = false;
+    const double factor = given.toDouble(&ok);
+    // Qt ignores a text that is no number at all.
+    if (!ok) {
+        return;
+    }
+    if (!(factor >= kSmallestScaleFactor && factor <= kLargestScaleFactor)) {
+        EndWithoutDesktop(u"Клетник: QT_SCALE_FACTOR=%1 — масштаб должен быть числом от %2 до %3"_s
+                              .arg(Shown(given.constData()), QLocale::c().toString(kSmallestScaleFactor),
+                                   QLocale::c().toString(kLargestScaleFactor))
+                              .toUtf8());
+    }
+}
+
 void ReadySessionBus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     // Without a bus, none may be launched for the program; a bus that is given and answers is used.
@@ -161,8 +252,14 @@ void ReadySessionBus() {
 // Qt's start looks for a file in the runtime folder and, without XDG_RUNTIME_DIR, makes one in the
 // temporary folder; the program writes nothing anywhere, so the temporary folder points nowhere meanwhile.
 void KeepRuntimeFolderUnmade() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        return;
+    // A runtime folder that does not exist counts as none: Qt would make it, or one in the temporary folder
+    // where it cannot. The program starts no other process that could miss the variable.
+    if (const QByteArray given = qgetenv("XDG_RUNTIME_DIR"); !given.isEmpty()) {
+        struct stat folder {};
+        if (::stat(given.constData(), &folder) == 0 && S_ISDIR(folder.st_mode)) {
+            return;
+        }
+        qunsetenv("XDG_RUNTIME_DIR");
     }
     const char* temporary = std::getenv("TMPDIR");
     HeldState().temporaryFolder =
@@ -195,12 +292,15 @@ DisplayEnvironment DisplayEnvironment::Current() {
 }
 
 int& ReadySession(int& argc, char** argv) {
+    OpenClosedStandardStreams();
     // Standard error may be a pipe whose reader has gone (a launcher, a `| head`): the write fails, and that
     // is no reason to die.
     std::signal(SIGPIPE, SIG_IGN);
     KeepSettingsInMemory();
     const DisplayEnvironment environment = DisplayEnvironment::Current();
     const QList<QByteArray> platforms = PlatformsQtTries(argc, argv, environment);
+    EndIfLimitsAreTooTight();
+    EndIfScaleFactorIsUnusable();
     EndIfDisplayIsSilent(platforms, environment);
     ReadySessionBus();
     KeepRuntimeFolderUnmade();
@@ -216,6 +316,12 @@ void SessionStarted() {
     Held& state = HeldState();
     state.display = OpenSocket();
     RestoreTemporaryFolder();
+    // A platform that starts without a screen (linuxfb without a frame buffer) has nowhere to show a window.
+    if (QGuiApplication::primaryScreen() == nullptr) {
+        EndWithoutDesktop(
+            u"Клетник: платформа %1 не нашла ни одного экрана"_s.arg(QGuiApplication::platformName())
+                .toUtf8());
+    }
     if (state.previous == nullptr) {
         return;
     }

@@ -440,6 +440,33 @@ TEST(NoDesktopSessionLineTest, staysOneLineWhateverTheVariablesHold) {
     EXPECT_LT(SilentBusLine(std::string(5000, 'a').c_str()).size(), 1000);
 }
 
+// The screen numbers that the client library would read as negative, and Qt not survive.
+TEST(X11ScreenNumberTest, onlyAPlainNumberBelowTwoToTheThirtyFirstPasses) {
+    struct Row {
+        const char* display;
+        bool plain;
+    };
+    const Row rows[] = {
+        {":0", true},
+        {":0.0", true},
+        {":7.1", true},
+        {":7.+0", true},
+        {"host:7.2", true},
+        {"unix:7.0", true},
+        {":7.2147483646", true},
+        {"/tmp/.X11-unix/X7.-1", true}, // a socket's own path, dots and all
+        {":7.-1", false},
+        {"unix:7.-1", false},
+        {":7.2147483648", false},
+        {":7.4294967295", false},
+        {":7.", false},
+        {":7.1x", false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(X11ScreenNumberIsPlain(row.display), row.plain) << row.display;
+    }
+}
+
 } // namespace
 
 } // namespace desktop
