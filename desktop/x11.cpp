@@ -149,10 +149,19 @@ std::optional<QRect> AnnouncedWorkArea() {
 QRect NativeGeometry(const QScreen& screen) {
     // Qt keeps a screen's top left corner unscaled and divides its size by the device pixel ratio.
     const QRect scaled = screen.geometry();
-    const QRect estimate(scaled.topLeft(), (QSizeF(scaled.size()) * screen.devicePixelRatio()).toSize());
+    QRect estimate(scaled.topLeft(), (QSizeF(scaled.size()) * screen.devicePixelRatio()).toSize());
     xcb_connection_t* connection = Connection();
     if (connection == nullptr) {
         return estimate;
+    }
+    // A desktop without any monitor (every output turned off) leaves Qt a placeholder screen of no size; the
+    // root window is then the whole screen.
+    if (estimate.isEmpty()) {
+        const auto root =
+            Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, RootWindow()), nullptr));
+        if (root != nullptr) {
+            estimate = QRect(0, 0, root->width, root->height);
+        }
     }
     const auto monitors = Owned(xcb_randr_get_monitors_reply(
         connection, xcb_randr_get_monitors(connection, RootWindow(), 1), nullptr));

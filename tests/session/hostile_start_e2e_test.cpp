@@ -14,9 +14,11 @@
 #include <string>
 
 #include <QDir>
+#include <QImage>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -118,6 +120,35 @@ TEST_P(HostileStartTest, endsInOneLineOrShowsTheNormalWindow) {
     // No runtime folder was made, neither where the variable pointed nor in the temporary folder.
     EXPECT_EQ(e2e::FolderContents(temporary.path()), QStringList());
     EXPECT_EQ(folders.Written(), QStringList());
+}
+
+// Every output turned off leaves the server no RandR monitor and Qt a placeholder screen of no size; the
+// window covers the whole screen all the same, and still does once the output is back.
+TEST(NoMonitorTest, theWindowCoversTheScreenAndFollowsTheMonitorBack) {
+    e2e::XServer server(QSize(800, 600), true);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    // Xvfb turns the output's CRTC off and then refuses the smaller screen that xrandr asks for with it.
+    e2e::Run(server, {u"xrandr"_s, u"--output"_s, u"screen"_s, u"--off"_s});
+    ASSERT_TRUE(e2e::Run(server, {u"xrandr"_s, u"--listmonitors"_s}).out.startsWith(u"Monitors: 0"_s));
+
+    e2e::App app(server, QStringLiteral(KL_APP_PATH));
+    const QString window = app.waitForWindow(u"Клетник"_s);
+    ASSERT_FALSE(window.isEmpty());
+    const QRect whole(QPoint(0, 0), server.size());
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ClientRect(server, window) == whole; }))
+        << "the window is at " << e2e::ClientRect(server, window).x() << ","
+        << e2e::ClientRect(server, window).y() << " " << e2e::ClientRect(server, window).width() << "x"
+        << e2e::ClientRect(server, window).height();
+    // The board reaches the far corner: blue or yellow there, not the black of an empty screen.
+    const auto boardAtTheCorner = [&] {
+        const QRgb corner = e2e::GrabScreen(server).pixel(whole.width() - 20, whole.height() - 20);
+        return corner == qRgb(0, 0, 255) || corner == qRgb(255, 255, 0);
+    };
+    EXPECT_TRUE(e2e::WaitFor(boardAtTheCorner));
+
+    ASSERT_EQ(e2e::Run(server, {u"xrandr"_s, u"--output"_s, u"screen"_s, u"--auto"_s}).exitCode, 0);
+    EXPECT_TRUE(e2e::WaitFor([&] { return e2e::ClientRect(server, window) == whole; }));
+    EXPECT_TRUE(app.running());
 }
 
 const rlim_t kMegabyte = 1024 * 1024;
