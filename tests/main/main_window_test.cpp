@@ -464,13 +464,17 @@ INSTANTIATE_TEST_SUITE_P(Delays, SettingsDelayTest,
                          ::testing::Values(DelayCase{"OneAndAHalfSeconds", 1.5, 1500u},
                                            DelayCase{"HalfRoundsToEven", 0.0625, 62u},
                                            DelayCase{"BelowHalfAMillisecond", 0.0004, 0u},
-                                           DelayCase{"MinusOneSecondLow32Bits", -1.0, 4294966296u},
-                                           DelayCase{"FiveBillionMsLow32Bits", 5e6, 705032704u}),
+                                           DelayCase{"TheLongestTheTimerRuns", 4294967.295, 4294967295u}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-TEST_F(MainWindowTest, delayBeyondSixtyFourBitsLeavesTimerAndBoardAlone) {
+class UnusableDelayTest : public MainWindowTest, public ::testing::WithParamInterface<DelayCase> {};
+
+// A delay whose milliseconds the timer cannot take is never wrapped into a short interval: the settings
+// dialog refuses such a delay, and should one reach the main window all the same, it leaves timer and board
+// alone.
+TEST_P(UnusableDelayTest, leavesTimerAndBoardAlone) {
     WhileModal([](QWidget*) {
-        Make::Form2->DelaySeconds = 1e16;
+        Make::Form2->DelaySeconds = GetParam().delaySeconds;
         Make::Form2->reject();
     });
     Click("ToolButton1");
@@ -483,6 +487,13 @@ TEST_F(MainWindowTest, delayBeyondSixtyFourBitsLeavesTimerAndBoardAlone) {
     Key(Qt::Key_Space);
     EXPECT_EQ(State(), kRunning);
 }
+
+INSTANTIATE_TEST_SUITE_P(Delays, UnusableDelayTest,
+                         ::testing::Values(DelayCase{"BeyondSixtyFourBits", 1e16, 0},
+                                           DelayCase{"MinusOneSecondOnceNearly50Days", -1.0, 0},
+                                           DelayCase{"OneMillisecondPastTheLongestOnce1ms", 4294967.297, 0},
+                                           DelayCase{"FiveBillionMs", 5e6, 0}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(MainWindowTest, settingsKeepARunningTimerRunning) {
     form->Timer1->SetEnabled(true);
