@@ -78,6 +78,42 @@ TEST(SettingsEndToEnd, newMinimumSizeRepaintsTheBoardAtOnce) {
     EXPECT_EQ(app.waitForExit(5s), 0);
 }
 
+// A delay one millisecond longer than the timer runs once wrapped round to 1 ms, the fastest flashing there
+// is. Typed into the dialog, it is refused at its field and reaches nothing.
+TEST(SettingsEndToEnd, aDelayLongerThanTheTimerRunsIsRefused) {
+    e2e::XServer server(Screen);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    e2e::App app(server, QStringLiteral(KL_APP_PATH));
+    ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
+    e2e::LeftClick(server, SettingsButton);
+    const QString dialog = app.waitForWindow(u"Настройки"_s);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QPoint origin = WindowPosition(server, dialog);
+
+    e2e::LeftClick(server, origin + QPoint(320, 24));
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"4294967.297"_s);
+    e2e::LeftClick(server, origin + QPoint(60, 236));
+    // A message box comes up over the settings, which stay open behind it.
+    const auto programWindows = [&] {
+        return e2e::Xdotool(server, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"^klyetnik$"_s})
+            .split(u'\n', Qt::SkipEmptyParts)
+            .size();
+    };
+    ASSERT_TRUE(e2e::WaitFor([&] { return programWindows() == 3; })) << "no message box";
+    e2e::PressKeys(server, {u"Return"_s});
+    ASSERT_TRUE(e2e::WaitFor([&] { return programWindows() == 2; }));
+    EXPECT_FALSE(e2e::WindowsTitled(server, u"Настройки"_s).isEmpty());
+
+    // Mended, the field lets «Отмена» through, and the board animates at the old pace.
+    e2e::PressKeys(server, {u"ctrl+a"_s});
+    e2e::TypeText(server, u"1"_s);
+    e2e::LeftClick(server, origin + QPoint(404, 236));
+    EXPECT_TRUE(e2e::WaitForWindowGone(server, u"Настройки"_s));
+    e2e::LeftClick(server, ExitButton);
+    EXPECT_EQ(app.waitForExit(5s), 0);
+}
+
 qsizetype PixelsOf(const QImage& screen, board::Color color) {
     qsizetype count = 0;
     for (int y = 0; y < screen.height(); ++y) {
