@@ -262,6 +262,45 @@ TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     program.reset();
 }
 
+// A click on the board behind the About dialog gives sway's focus to the main window, which the dialog
+// blocks; Alt+F4 bound to kill then asks the main window to close, and so does a kill aimed at it.
+TEST_F(SwayEndToEnd, closeRequestsForTheMainWindowLeaveTheProgramAndItsAboutDialog) {
+    QProcessEnvironment debug;
+    debug.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder, u"bindsym Mod1+F4 kill"_s}, debug));
+    ASSERT_FALSE(OpenDialog(kAboutButton, u"О программе"_s).isEmpty());
+    const int mainWindow = ViewTitled(sway->Tree(), u"Клетник"_s).value(u"id"_s).toInt();
+    ASSERT_NE(mainWindow, 0);
+    // Far from the dialog, which sway floats in the middle of the output.
+    ASSERT_TRUE(sway->Click(QPoint(100, 700)));
+
+    qsizetype mark = program->Printed().size();
+    ASSERT_TRUE(sway->Type({u"-M"_s, u"alt"_s, u"-k"_s, u"F4"_s, u"-m"_s, u"alt"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return program->Printed().indexOf(u".close()"_s, mark) >= 0; }))
+        << "sway's close request never reached the program";
+    // The program has the request; a program that obeys it is gone within moments.
+    EXPECT_FALSE(e2e::WaitFor([&] { return !program->process.Running(); }, 3s)) << "the program ended";
+    EXPECT_FALSE(ViewTitled(sway->Tree(), u"О программе"_s).isEmpty());
+
+    mark = program->Printed().size();
+    ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(mainWindow), u"kill"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return program->Printed().indexOf(u".close()"_s, mark) >= 0; }));
+    EXPECT_FALSE(e2e::WaitFor([&] { return !program->process.Running(); }, 3s)) << "the program ended";
+    const QJsonObject tree = sway->Tree();
+    EXPECT_FALSE(ViewTitled(tree, u"Клетник"_s).isEmpty());
+    EXPECT_FALSE(ViewTitled(tree, u"О программе"_s).isEmpty());
+
+    // The dialog's own way out is still there, and the program with its main window after it.
+    const int dialog = ViewTitled(tree, u"О программе"_s).value(u"id"_s).toInt();
+    ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog), u"focus"_s}));
+    ASSERT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+    EXPECT_TRUE(DialogGone(u"О программе"_s));
+    EXPECT_TRUE(program->process.Running());
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.reset();
+}
+
 // At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
 // fits it to the output, what does not fit scrolling, whatever place sway gives it.
 TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
