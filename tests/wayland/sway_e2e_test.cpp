@@ -238,6 +238,36 @@ TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
     program.reset();
 }
 
+// sway's default answer to an activation request is only to mark the window urgent, and a dialog in the
+// scratchpad stays there: a click and a key on the board, which the dialog blocks, still bring it back.
+TEST_F(SwayEndToEnd, aDialogInTheScratchpadComesBackOnAClickAndAKeyOnTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    for (const auto& [button, title] :
+         {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
+        SCOPED_TRACE(title.toStdString());
+        const QJsonObject dialog = OpenDialog(button, title);
+        ASSERT_FALSE(dialog.isEmpty());
+        ASSERT_TRUE(
+            sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"move"_s, u"scratchpad"_s}));
+        ASSERT_TRUE(sway->Click(QPoint(100, 700)));
+        ASSERT_TRUE(sway->Type({u"-k"_s, u"a"_s}));
+        const QString caption = title;
+        QJsonObject back;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            back = ViewTitled(sway->Tree(), caption);
+            return back.value(u"focused"_s).toBool() && back.value(u"visible"_s).toBool();
+        })) << "the dialog did not come back";
+        // Space presses «Молодцы!!!»; «Настройки» closes on the compositor's request.
+        if (title == u"Настройки"_s) {
+            EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(back.value(u"id"_s).toInt()), u"kill"_s}));
+        } else {
+            EXPECT_TRUE(sway->Type({u"-k"_s, u"space"_s}));
+        }
+        EXPECT_TRUE(DialogGone(title));
+    }
+    EXPECT_TRUE(program->process.Running());
+}
+
 // A compositor that binds Alt+F4 sends a close request of its own, which Qt hands on as QWindow::close().
 TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     // The protocol log shows when sway's close request has reached the program.
