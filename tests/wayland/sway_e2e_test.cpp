@@ -37,8 +37,10 @@ constexpr board::Color kFirst = board::clBlue;
 constexpr board::Color kSecond = board::clYellow;
 constexpr int kMinCellSize = 30;
 const QString kAppId = u"io.github.klyetnik.klyetnik"_s;
-// What the README tells a sway user to add, so that sway draws no border around the main window.
-const QString kNoBorder = u"for_window [app_id=\"io.github.klyetnik.klyetnik\"] border none"_s;
+// What the README tells a sway user to add, so that sway draws no border around the main window; by its
+// title, which only the main window has, so that the dialogs keep theirs.
+const QString kNoBorder =
+    u"for_window [app_id=\"io.github.klyetnik.klyetnik\" title=\"^Клетник$\"] border none"_s;
 
 // The program on `sway`, as the user sway runs as, with empty user folders; what it prints is kept apart.
 struct Program {
@@ -153,14 +155,6 @@ protected:
     std::optional<Program> program;
 };
 
-TEST_F(SwayEndToEnd, announcesItsDesktopFileAsAppIdSoThatTheReadmeLineTakesTheBorderAway) {
-    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
-    const QJsonObject view = sway->View(kAppId);
-    ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
-    EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
-    EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
-}
-
 TEST_F(SwayEndToEnd, aNewScaleOfTheOutputIsDrawnInWholeDevicePixels) {
     ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
     const QImage before = sway->Screenshot();
@@ -236,6 +230,29 @@ TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
     program->process.Signal(SIGTERM);
     program->process.WaitForExit(5s);
     program.reset();
+}
+
+TEST_F(SwayEndToEnd, theReadmeLineTakesTheBorderFromTheMainWindowAloneByItsAppIdAndTitle) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QJsonObject view = sway->View(kAppId);
+    ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
+    EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
+    EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
+    // Each dialog keeps sway's title bar, which shows its caption and whether it has the focus.
+    for (const auto& [button, title] :
+         {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
+        SCOPED_TRACE(title.toStdString());
+        const QJsonObject dialog = OpenDialog(button, title);
+        ASSERT_FALSE(dialog.isEmpty());
+        EXPECT_EQ(dialog.value(u"border"_s).toString(), u"normal"_s);
+        EXPECT_GT(dialog.value(u"deco_rect"_s).toObject().value(u"height"_s).toInt(), 0);
+        if (title == u"Настройки"_s) {
+            EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"kill"_s}));
+        } else {
+            EXPECT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+        }
+        EXPECT_TRUE(DialogGone(title));
+    }
 }
 
 // sway's default answer to an activation request is only to mark the window urgent, and a dialog in the
