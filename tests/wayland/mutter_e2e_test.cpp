@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPoint>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
@@ -71,8 +72,11 @@ protected:
         // There is no X window manager to give mutter's window the keyboard.
         e2e::Xdotool(*server, {u"windowfocus"_s, u"--sync"_s, mutterWindow});
 
-        program.emplace(QStringList{QStringLiteral(KL_APP_PATH)}, mutter->ClientEnvironment(folders),
-                        output.path(), output.filePath(u"klyetnik.out"_s));
+        // The protocol log shows what the program asks of mutter.
+        QProcessEnvironment environment = mutter->ClientEnvironment(folders);
+        environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+        program.emplace(QStringList{QStringLiteral(KL_APP_PATH)}, environment, output.path(),
+                        output.filePath(u"klyetnik.out"_s));
         ASSERT_TRUE(program->error().isEmpty()) << program->error().toStdString();
         ASSERT_TRUE(e2e::WaitFor(
             [&] {
@@ -174,13 +178,16 @@ TEST_F(MutterEndToEnd, aClickOnTheBoardThenAltF4LeaveTheProgramAndTheAboutDialog
 }
 
 // Super+H minimises the active window, the dialog, and mutter does not show it again when the program asks
-// for its activation: a click and a key on the board bring it back.
+// for its activation: the dialog is back over the board after a click and a key on it, as a new toplevel.
 TEST_F(MutterEndToEnd, theAboutDialogHiddenWithSuperHComesBackOnAClickAndAKeyOnTheBoard) {
     ASSERT_TRUE(OpenAbout()) << "the About dialog did not open";
+    const qsizetype toplevels = Printed().count(u".get_toplevel("_s);
     e2e::Xdotool(*server, {u"key"_s, u"super+h"_s});
-    ASSERT_TRUE(DialogShown(false)) << "Super+H did not hide the About dialog";
     ClickAt(FarOnTheBoard());
     e2e::Xdotool(*server, {u"key"_s, u"a"_s});
+    // It may be back before a picture of the screen shows it gone; the protocol log shows it mapped afresh.
+    EXPECT_TRUE(e2e::WaitFor([&] { return Printed().count(u".get_toplevel("_s) > toplevels; }))
+        << "the About dialog was not mapped afresh";
     EXPECT_TRUE(DialogShown(true)) << "the About dialog did not come back";
     EXPECT_TRUE(e2e::WaitFor([&] {
         e2e::Xdotool(*server, {u"key"_s, u"Return"_s});
