@@ -238,14 +238,20 @@ TEST_F(SwayEndToEnd, theReadmeLineTakesTheBorderFromTheMainWindowAloneByItsAppId
     ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
     EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
     EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
-    // Each dialog keeps sway's title bar, which shows its caption and whether it has the focus.
+    // Each dialog keeps sway's title bar, which shows its caption and whether it has the focus. sway tells
+    // of the border once it has laid the new window out, which may come after the focus.
     for (const auto& [button, title] :
          {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
         SCOPED_TRACE(title.toStdString());
-        const QJsonObject dialog = OpenDialog(button, title);
+        QJsonObject dialog = OpenDialog(button, title);
         ASSERT_FALSE(dialog.isEmpty());
-        EXPECT_EQ(dialog.value(u"border"_s).toString(), u"normal"_s);
-        EXPECT_GT(dialog.value(u"deco_rect"_s).toObject().value(u"height"_s).toInt(), 0);
+        const QString caption = title;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            dialog = ViewTitled(sway->Tree(), caption);
+            return dialog.value(u"border"_s).toString() == u"normal"_s &&
+                   dialog.value(u"deco_rect"_s).toObject().value(u"height"_s).toInt() > 0;
+        })) << "the dialog's border is "
+            << dialog.value(u"border"_s).toString().toStdString();
         if (title == u"Настройки"_s) {
             EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"kill"_s}));
         } else {
