@@ -354,6 +354,27 @@ TEST_F(SwayEndToEnd, closeRequestsForTheMainWindowLeaveTheProgramAndItsAboutDial
     program.reset();
 }
 
+// The main window sent to the scratchpad comes back floating in the middle of the output, and Qt 6.4 tells
+// the program nothing that sets it apart from a window that sway tiles below a bar. What the README tells the
+// user to do, floating toggle, has it fill the output again with the whole board.
+TEST_F(SwayEndToEnd, theMainWindowBackFromTheScratchpadFillsTheOutputOnceTiledAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QString mainWindow = u"[title=\"^Клетник$\"]"_s;
+    ASSERT_TRUE(sway->Message({mainWindow, u"move"_s, u"scratchpad"_s}));
+    ASSERT_TRUE(sway->Message({mainWindow, u"scratchpad"_s, u"show"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] {
+        return ViewTitled(sway->Tree(), u"Клетник"_s).value(u"type"_s).toString() == u"floating_con"_s;
+    }));
+    ASSERT_TRUE(sway->Message({mainWindow, u"floating"_s, u"toggle"_s}));
+    QJsonObject view;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        view = ViewTitled(sway->Tree(), u"Клетник"_s);
+        return RectOf(view) == QRect(QPoint(0, 0), kOutput) && CrispBoard(sway->Screenshot(), 1);
+    })) << RectOf(view).x()
+        << "," << RectOf(view).y() << " " << RectOf(view).width() << "x" << RectOf(view).height() << " "
+        << view.value(u"type"_s).toString().toStdString();
+}
+
 // At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
 // fits it to the output, what does not fit scrolling, whatever place sway gives it.
 TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
