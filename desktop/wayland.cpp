@@ -3,6 +3,7 @@
 
 #include "desktop/wayland.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -34,32 +36,76 @@ bool Blocks(const QWindow& modal, const QWindow* window) {
     return false;
 }
 
-// A compositor may hide a modal dialog (its minimise button, or Qt's own one on the frame Qt draws) without
-// the client being told, and the window under it then takes no click or key: the program would look frozen.
-// A click or key on that window gives it the focus, which is handed on to the dialog; with the compositor's
-// activation protocol, which Qt uses where the compositor offers it, that shows the dialog again.
-void HandFocusToModalDialogs() {
+// A compositor may hide a modal dialog (its minimise button, Qt's own one on the frame Qt draws, a
+// scratchpad) without the client being told, and the window under it then takes no click or key: the program
+// would look frozen. What the program does see is its blocked window taking the focus, from a click on it or
+// from the compositor handing the focus on. The dialog is then asked to be activated; a compositor may only
+// mark it (sway by default, or mutter, since Qt's request carries no input serial), and the focus stays on
+// the blocked window. The dialog is then mapped afresh: a new toplevel, which every compositor shows. Only a
+// new arrival of the focus leads to that, and mapping a dialog that lacks the focus brings none, so it
+// happens once for each.
+class ModalDialogReturner : public QObject {
+public:
+    explicit ModalDialogReturner(QObject* parent) : QObject(parent) {
+        check_.setSingleShot(true);
+        check_.setInterval(kActivationTime);
+        connect(&check_, &QTimer::timeout, this, &ModalDialogReturner::MapAgainIfStillAway);
+        connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &ModalDialogReturner::FocusChanged);
+    }
+
+private:
+    // The modal dialog that blocks `window`, or null.
+    static QWindow* BlockingDialog(const QWindow* window) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (window == nullptr || modal == nullptr || modal == window || !Blocks(*modal, window)) {
+            return nullptr;
+        }
+        return modal;
+    }
+
+    void FocusChanged(QWindow* focus) {
+        QWindow* modal = BlockingDialog(focus);
+        if (modal == nullptr) {
+            return;
+        }
+        dialog_ = modal;
+        // After Qt has taken the focus change in: the activation is asked for on the focused window's behalf.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (dialog_ != nullptr && dialog_->isVisible()) {
+                    dialog_->raise();
+                    dialog_->requestActivate();
+                }
+            },
+            Qt::QueuedConnection);
+        check_.start();
+    }
+
+    void MapAgainIfStillAway() {
+        if (dialog_ == nullptr || !dialog_->isVisible() ||
+            BlockingDialog(QGuiApplication::focusWindow()) != dialog_) {
+            return;
+        }
+        // Through the native window, which hides and shows the widget without ending the dialog's loop.
+        dialog_->setVisible(false);
+        dialog_->setVisible(true);
+        dialog_->requestActivate();
+    }
+
+    // Time enough for a compositor to answer an activation request with the focus.
+    static constexpr std::chrono::milliseconds kActivationTime{250};
+    QPointer<QWindow> dialog_;
+    QTimer check_;
+};
+
+void ReturnModalDialogs() {
     static bool installed = false;
     if (installed) {
         return;
     }
     installed = true;
-    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow* focus) {
-        QWindow* modal = QGuiApplication::modalWindow();
-        if (focus == nullptr || modal == nullptr || modal == focus || !Blocks(*modal, focus)) {
-            return;
-        }
-        // After Qt has taken the focus change in: the activation is asked for on the focused window's behalf.
-        QMetaObject::invokeMethod(
-            qGuiApp,
-            [dialog = QPointer<QWindow>(modal)] {
-                if (dialog != nullptr && dialog->isVisible()) {
-                    dialog->raise();
-                    dialog->requestActivate();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    new ModalDialogReturner(qGuiApp);
 }
 
 class Keeper : public QObject {
@@ -184,7 +230,7 @@ void AskToBeMaximised(QWidget* window) {
 }
 
 void KeepWindow(QWidget* window, WindowKind kind) {
-    HandFocusToModalDialogs();
+    ReturnModalDialogs();
     new Keeper(window, kind);
 }
 

@@ -18,8 +18,9 @@ void AskToBeMaximised(QWidget* window);
 // - a Fixed window asks to be maximised again whenever the compositor takes that state away;
 // - a dialog drops a maximised state that Qt's own frame buttons ask for;
 // - the window is drawn afresh at the output's new scale when that scale changes under it;
-// - a window blocked by a modal dialog that the user reaches (a click or key gives it the focus) hands the
-//   focus on to the dialog, which the compositor shows again should it have hidden it.
+// - a window blocked by a modal dialog that takes the focus (a click on it, or the compositor hiding the
+//   dialog) hands the focus on to the dialog; should the compositor not give the dialog the focus, the dialog
+//   is mapped afresh, which shows it again wherever the compositor had put it.
 void KeepWindow(QWidget* window, WindowKind kind);
 
 // Ends the process with `exitCode` at once, without Qt's clean-up of its Wayland connection.

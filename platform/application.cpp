@@ -9,9 +9,11 @@
 #include <exception>
 #include <utility>
 
+#include <QEvent>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 namespace platform {
 
@@ -22,6 +24,16 @@ namespace {
 MessageHook& InstalledMessageHook() {
     static MessageHook hook;
     return hook;
+}
+
+// Whether `receiver` is a window that a modal dialog of the program keeps input from.
+bool BlockedByModalDialog(const QObject* receiver) {
+    if (!receiver->isWidgetType()) {
+        return false;
+    }
+    const auto* window = static_cast<const QWidget*>(receiver);
+    const QWidget* modal = QApplication::activeModalWidget();
+    return window->isWindow() && modal != nullptr && modal != window && !modal->isAncestorOf(window);
 }
 
 // Texts of the error boxes open right now, innermost last.
@@ -40,6 +52,13 @@ Application::Application(int& argc, char** argv) : QApplication(desktop::ReadySe
 Application::~Application() = default;
 
 bool Application::notify(QObject* receiver, QEvent* event) {
+    // Qt refuses a window system's close request for a window that a modal dialog blocks, but a Wayland
+    // compositor's comes as QWindow::close(), which it lets through: the main window would close under its
+    // open dialog, and the program end. While a modal dialog is open, the only ways out stay its own.
+    if (event->type() == QEvent::Close && BlockedByModalDialog(receiver)) {
+        event->ignore();
+        return true;
+    }
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

@@ -17,6 +17,8 @@ namespace platform {
 // any event handler, also inside a modal dialog's loop, is shown in a message box with its own text, and the
 // program runs on with its state as the handler left it.
 //
+// While a modal dialog is open, every window it blocks refuses every close request, whatever its source.
+//
 // It readies the desktop session before Qt's platform starts (desktop::ReadySession): no session bus is
 // started for it, and a start without a usable display ends with one line that says so. Qt's own translations
 // for the user's locale are loaded.

@@ -521,6 +521,71 @@ TEST_F(MainWindowTest, aboutOpensModallyAndLeavesTheMainWindowActive) {
     EXPECT_EQ(State(), kRunning);
 }
 
+// A close request for the main window while a modal dialog is open, from each source there is.
+enum class CloseSource { Compositor, WindowSystem, Program };
+
+struct BlockedCloseCase {
+    const char* name;
+    bool about; // the About dialog, else the settings dialog
+    CloseSource source;
+};
+void PrintTo(const BlockedCloseCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class BlockedCloseTest : public MainWindowTest, public ::testing::WithParamInterface<BlockedCloseCase> {};
+
+TEST_P(BlockedCloseTest, theMainWindowStaysAndSoDoesTheDialog) {
+    const BlockedCloseCase& row = GetParam();
+    QWidget* const expected = row.about ? static_cast<QWidget*>(About::Form3) : Make::Form2;
+    bool mainVisible = false;
+    QWidget* modalAfter = nullptr;
+    WhileModal([&](QWidget* dialog) {
+        switch (row.source) {
+        case CloseSource::Compositor:
+            // A Wayland compositor's close request reaches the window as QWindow::close().
+            form->windowHandle()->close();
+            break;
+        case CloseSource::WindowSystem:
+            QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(
+                form->windowHandle());
+            break;
+        case CloseSource::Program:
+            form->close();
+            break;
+        }
+        QCoreApplication::sendPostedEvents();
+        mainVisible = form->isVisible();
+        modalAfter = dialog->isVisible() ? QApplication::activeModalWidget() : nullptr;
+        // The dialog's own way out.
+        if (row.about) {
+            About::Form3->findChild<QPushButton*>(QStringLiteral("Button1"))->click();
+        } else {
+            Make::Form2->reject();
+        }
+    });
+    Click(row.about ? "ToolButton5" : "ToolButton1");
+
+    EXPECT_TRUE(mainVisible);
+    EXPECT_EQ(modalAfter, expected);
+    // Once the dialog has closed, the main window is as it was, and closes as before.
+    EXPECT_TRUE(form->isVisible());
+    Key(Qt::Key_Space);
+    EXPECT_EQ(State(), kRunning);
+    form->windowHandle()->close();
+    EXPECT_FALSE(form->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, BlockedCloseTest,
+    ::testing::Values(BlockedCloseCase{"AboutCompositor", true, CloseSource::Compositor},
+                      BlockedCloseCase{"AboutWindowSystem", true, CloseSource::WindowSystem},
+                      BlockedCloseCase{"AboutProgram", true, CloseSource::Program},
+                      BlockedCloseCase{"SettingsCompositor", false, CloseSource::Compositor},
+                      BlockedCloseCase{"SettingsWindowSystem", false, CloseSource::WindowSystem},
+                      BlockedCloseCase{"SettingsProgram", false, CloseSource::Program}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST_F(MainWindowTest, windowFollowsTheWorkArea) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // A task bar 40 pixels tall along the top.

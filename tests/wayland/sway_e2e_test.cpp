@@ -37,8 +37,10 @@ constexpr board::Color kFirst = board::clBlue;
 constexpr board::Color kSecond = board::clYellow;
 constexpr int kMinCellSize = 30;
 const QString kAppId = u"io.github.klyetnik.klyetnik"_s;
-// What the README tells a sway user to add, so that sway draws no border around the main window.
-const QString kNoBorder = u"for_window [app_id=\"io.github.klyetnik.klyetnik\"] border none"_s;
+// What the README tells a sway user to add, so that sway draws no border around the main window; by its
+// title, which only the main window has, so that the dialogs keep theirs.
+const QString kNoBorder =
+    u"for_window [app_id=\"io.github.klyetnik.klyetnik\" title=\"^Клетник$\"] border none"_s;
 
 // The program on `sway`, as the user sway runs as, with empty user folders; what it prints is kept apart.
 struct Program {
@@ -153,14 +155,6 @@ protected:
     std::optional<Program> program;
 };
 
-TEST_F(SwayEndToEnd, announcesItsDesktopFileAsAppIdSoThatTheReadmeLineTakesTheBorderAway) {
-    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
-    const QJsonObject view = sway->View(kAppId);
-    ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
-    EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
-    EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
-}
-
 TEST_F(SwayEndToEnd, aNewScaleOfTheOutputIsDrawnInWholeDevicePixels) {
     ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
     const QImage before = sway->Screenshot();
@@ -238,6 +232,65 @@ TEST_F(SwayEndToEnd, aDialogMovedAwayComesBackWhenTheMainWindowTakesTheFocus) {
     program.reset();
 }
 
+TEST_F(SwayEndToEnd, theReadmeLineTakesTheBorderFromTheMainWindowAloneByItsAppIdAndTitle) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QJsonObject view = sway->View(kAppId);
+    ASSERT_FALSE(view.isEmpty()) << "no view with the app id " << kAppId.toStdString();
+    EXPECT_EQ(view.value(u"border"_s).toString(), u"none"_s);
+    EXPECT_EQ(RectOf(view), QRect(QPoint(0, 0), kOutput));
+    // Each dialog keeps sway's title bar, which shows its caption and whether it has the focus. sway tells
+    // of the border once it has laid the new window out, which may come after the focus.
+    for (const auto& [button, title] :
+         {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
+        SCOPED_TRACE(title.toStdString());
+        QJsonObject dialog = OpenDialog(button, title);
+        ASSERT_FALSE(dialog.isEmpty());
+        const QString caption = title;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            dialog = ViewTitled(sway->Tree(), caption);
+            return dialog.value(u"border"_s).toString() == u"normal"_s &&
+                   dialog.value(u"deco_rect"_s).toObject().value(u"height"_s).toInt() > 0;
+        })) << "the dialog's border is "
+            << dialog.value(u"border"_s).toString().toStdString();
+        if (title == u"Настройки"_s) {
+            EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"kill"_s}));
+        } else {
+            EXPECT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+        }
+        EXPECT_TRUE(DialogGone(title));
+    }
+}
+
+// sway's default answer to an activation request is only to mark the window urgent, and a dialog in the
+// scratchpad stays there: a click and a key on the board, which the dialog blocks, still bring it back.
+TEST_F(SwayEndToEnd, aDialogInTheScratchpadComesBackOnAClickAndAKeyOnTheBoard) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    for (const auto& [button, title] :
+         {std::pair{kSettingsButton, u"Настройки"_s}, std::pair{kAboutButton, u"О программе"_s}}) {
+        SCOPED_TRACE(title.toStdString());
+        const QJsonObject dialog = OpenDialog(button, title);
+        ASSERT_FALSE(dialog.isEmpty());
+        ASSERT_TRUE(
+            sway->Message({u"[con_id=%1]"_s.arg(dialog.value(u"id"_s).toInt()), u"move"_s, u"scratchpad"_s}));
+        ASSERT_TRUE(sway->Click(QPoint(100, 700)));
+        ASSERT_TRUE(sway->Type({u"-k"_s, u"a"_s}));
+        const QString caption = title;
+        QJsonObject back;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            back = ViewTitled(sway->Tree(), caption);
+            return back.value(u"focused"_s).toBool() && back.value(u"visible"_s).toBool();
+        })) << "the dialog did not come back";
+        // Space presses «Молодцы!!!»; «Настройки» closes on the compositor's request.
+        if (title == u"Настройки"_s) {
+            EXPECT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(back.value(u"id"_s).toInt()), u"kill"_s}));
+        } else {
+            EXPECT_TRUE(sway->Type({u"-k"_s, u"space"_s}));
+        }
+        EXPECT_TRUE(DialogGone(title));
+    }
+    EXPECT_TRUE(program->process.Running());
+}
+
 // A compositor that binds Alt+F4 sends a close request of its own, which Qt hands on as QWindow::close().
 TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     // The protocol log shows when sway's close request has reached the program.
@@ -260,6 +313,66 @@ TEST_F(SwayEndToEnd, altF4BoundToKillNeverClosesTheAboutDialog) {
     program->process.Signal(SIGTERM);
     program->process.WaitForExit(5s);
     program.reset();
+}
+
+// A click on the board behind the About dialog gives sway's focus to the main window, which the dialog
+// blocks; Alt+F4 bound to kill then asks the main window to close, and so does a kill aimed at it.
+TEST_F(SwayEndToEnd, closeRequestsForTheMainWindowLeaveTheProgramAndItsAboutDialog) {
+    QProcessEnvironment debug;
+    debug.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder, u"bindsym Mod1+F4 kill"_s}, debug));
+    ASSERT_FALSE(OpenDialog(kAboutButton, u"О программе"_s).isEmpty());
+    const int mainWindow = ViewTitled(sway->Tree(), u"Клетник"_s).value(u"id"_s).toInt();
+    ASSERT_NE(mainWindow, 0);
+    // Far from the dialog, which sway floats in the middle of the output.
+    ASSERT_TRUE(sway->Click(QPoint(100, 700)));
+
+    qsizetype mark = program->Printed().size();
+    ASSERT_TRUE(sway->Type({u"-M"_s, u"alt"_s, u"-k"_s, u"F4"_s, u"-m"_s, u"alt"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return program->Printed().indexOf(u".close()"_s, mark) >= 0; }))
+        << "sway's close request never reached the program";
+    // The program has the request; a program that obeys it is gone within moments.
+    EXPECT_FALSE(e2e::WaitFor([&] { return !program->process.Running(); }, 3s)) << "the program ended";
+    EXPECT_FALSE(ViewTitled(sway->Tree(), u"О программе"_s).isEmpty());
+
+    mark = program->Printed().size();
+    ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(mainWindow), u"kill"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return program->Printed().indexOf(u".close()"_s, mark) >= 0; }));
+    EXPECT_FALSE(e2e::WaitFor([&] { return !program->process.Running(); }, 3s)) << "the program ended";
+    const QJsonObject tree = sway->Tree();
+    EXPECT_FALSE(ViewTitled(tree, u"Клетник"_s).isEmpty());
+    EXPECT_FALSE(ViewTitled(tree, u"О программе"_s).isEmpty());
+
+    // The dialog's own way out is still there, and the program with its main window after it.
+    const int dialog = ViewTitled(tree, u"О программе"_s).value(u"id"_s).toInt();
+    ASSERT_TRUE(sway->Message({u"[con_id=%1]"_s.arg(dialog), u"focus"_s}));
+    ASSERT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+    EXPECT_TRUE(DialogGone(u"О программе"_s));
+    EXPECT_TRUE(program->process.Running());
+    program->process.Signal(SIGTERM);
+    program->process.WaitForExit(5s);
+    program.reset();
+}
+
+// The main window sent to the scratchpad comes back floating in the middle of the output, and Qt 6.4 tells
+// the program nothing that sets it apart from a window that sway tiles below a bar. What the README tells the
+// user to do, floating toggle, has it fill the output again with the whole board.
+TEST_F(SwayEndToEnd, theMainWindowBackFromTheScratchpadFillsTheOutputOnceTiledAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    const QString mainWindow = u"[title=\"^Клетник$\"]"_s;
+    ASSERT_TRUE(sway->Message({mainWindow, u"move"_s, u"scratchpad"_s}));
+    ASSERT_TRUE(sway->Message({mainWindow, u"scratchpad"_s, u"show"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] {
+        return ViewTitled(sway->Tree(), u"Клетник"_s).value(u"type"_s).toString() == u"floating_con"_s;
+    }));
+    ASSERT_TRUE(sway->Message({mainWindow, u"floating"_s, u"toggle"_s}));
+    QJsonObject view;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        view = ViewTitled(sway->Tree(), u"Клетник"_s);
+        return RectOf(view) == QRect(QPoint(0, 0), kOutput) && CrispBoard(sway->Screenshot(), 1);
+    })) << RectOf(view).x()
+        << "," << RectOf(view).y() << " " << RectOf(view).width() << "x" << RectOf(view).height() << " "
+        << view.value(u"type"_s).toString().toStdString();
 }
 
 // At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
