@@ -33,7 +33,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 # the packages in DIR beside it.
 build() {
     local name=$1 dir=$2 tree_name=$3 tz=$4 locale=$5 mask=$6 options=$7 profiles=$8
-    local src="$dir/$tree_name"
+    local src="$dir/$tree_name" started=$SECONDS
     mkdir -p "$src"
     git archive --format=tar "$tree" | tar -x -C "$src"
     echo "build $name: $src, TZ=$tz, LC_ALL=$locale, umask $mask, DEB_BUILD_OPTIONS='$options'," \
@@ -44,6 +44,7 @@ build() {
         tail -n 150 "$work/$name.log"
         fail "dpkg-buildpackage in build $name"
     fi
+    echo "    built in $((SECONDS - started)) s"
 }
 
 # A locale other than the first build's, even where only C.UTF-8 is generated.
@@ -62,12 +63,14 @@ build a "$first" klyetnik UTC C.UTF-8 0022 "parallel=$jobs" ""
 echo "the package's tests without display servers, window managers, X tools and /etc/hosts:"
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+started=$SECONDS
 if ! "${as_root[@]}" tools/bare_run.py "$first/klyetnik" "DEB_BUILD_OPTIONS=parallel=$jobs" -- \
     make -C "$first/klyetnik" -f debian/rules override_dh_auto_test >"$work/bare.log" 2>&1; then
     tail -n 80 "$work/bare.log"
     fail "the package's tests need more than the build dependencies"
 fi
 grep -E '^bare_run:|tests passed' "$work/bare.log" | sed 's/^/    /'
+echo "    in $((SECONDS - started)) s"
 
 build b "$second" klyetnik-source Pacific/Kiritimati "$other_locale" 0002 "parallel=$jobs" nocheck
 # dh says when it had to copy the profile into the options itself.
