@@ -48,6 +48,9 @@ function(kl_program name)
     _kl_defaults(${name} "${arg_QT}")
 endfunction()
 
+# Seconds a test program may take to list its tests, under an emulator or on a slow machine too.
+set(KL_DISCOVERY_TIMEOUT 60)
+
 # kl_test(<name> [QT] [PROGRAM] [NO_DISCOVER] SOURCES <files...> [LINKS <libs...>] [DEFINES <defs...>]
 #         [LABELS <labels...>])
 # A GoogleTest executable whose tests ctest finds one by one. PROGRAM: it starts the real program, whose
@@ -62,9 +65,9 @@ function(kl_test name)
     endif()
     if(NOT arg_NO_DISCOVER)
         if(arg_LABELS)
-            gtest_discover_tests(${name} PROPERTIES LABELS "${arg_LABELS}")
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${KL_DISCOVERY_TIMEOUT} PROPERTIES LABELS "${arg_LABELS}")
         else()
-            gtest_discover_tests(${name})
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${KL_DISCOVERY_TIMEOUT})
         endif()
     endif()
 endfunction()

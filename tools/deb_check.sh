@@ -5,8 +5,11 @@
 # the checkout gets in) twice, in two folders that differ in build path, time zone, locale and umask, with
 # dpkg-buildpackage; lintian must find no error and no warning in the first build's .changes, the package must
 # hold what it always held, and the two builds must give the same .deb files byte for byte (diffoscope says
-# why when they do not). The first build runs the package's tests; the second is a nocheck build, which
-# compiles no test at all, so the comparison also shows that the tests leave nothing behind in the package.
+# why when they do not). The first build runs the package's tests, which then run once more as on a fresh
+# build machine (tools/bare_run.py: no display server, window manager, compositor, X tool or /etc/hosts, nothing
+# that the build dependencies do not bring); the second is built with the nocheck profile alone, which must
+# pass without a warning from dh and compiles no test at all, so the comparison also shows that the tests
+# leave nothing behind in the package.
 # With --autopkgtest, the package's autopkgtest then runs against the installed package (as root: it
 # installs the package on this machine, and removes it again afterwards).
 # Usage: tools/deb_check.sh [--autopkgtest] [OUT_DIR]   (OUT_DIR keeps the first build's packages)
@@ -26,20 +29,22 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# build NAME DIR TREE TZ LOCALE UMASK DEB_BUILD_OPTIONS: the source tree lands in DIR/TREE, the packages in DIR
-# beside it.
+# build NAME DIR TREE TZ LOCALE UMASK DEB_BUILD_OPTIONS DEB_BUILD_PROFILES: the source tree lands in DIR/TREE,
+# the packages in DIR beside it.
 build() {
-    local name=$1 dir=$2 tree_name=$3 tz=$4 locale=$5 mask=$6 options=$7
-    local src="$dir/$tree_name"
+    local name=$1 dir=$2 tree_name=$3 tz=$4 locale=$5 mask=$6 options=$7 profiles=$8
+    local src="$dir/$tree_name" started=$SECONDS
     mkdir -p "$src"
     git archive --format=tar "$tree" | tar -x -C "$src"
-    echo "build $name: $src, TZ=$tz, LC_ALL=$locale, umask $mask, DEB_BUILD_OPTIONS='$options'"
+    echo "build $name: $src, TZ=$tz, LC_ALL=$locale, umask $mask, DEB_BUILD_OPTIONS='$options'," \
+        "DEB_BUILD_PROFILES='$profiles'"
     if ! (cd "$src" && umask "$mask" &&
           env TZ="$tz" LC_ALL="$locale" LANG="$locale" LANGUAGE= DEB_BUILD_OPTIONS="$options" \
-              dpkg-buildpackage -us -uc) >"$work/$name.log" 2>&1; then
+              DEB_BUILD_PROFILES="$profiles" dpkg-buildpackage -us -uc) >"$work/$name.log" 2>&1; then
         tail -n 150 "$work/$name.log"
         fail "dpkg-buildpackage in build $name"
     fi
+    echo "    built in $((SECONDS - started)) s"
 }
 
 # A locale other than the first build's, even where only C.UTF-8 is generated.
@@ -52,8 +57,27 @@ for candidate in ru_RU.UTF-8 fr_CH.UTF-8; do
 done
 first="$work/a"
 second="$work/b/another/path"
-build a "$first" klyetnik UTC C.UTF-8 0022 "parallel=$jobs"
-build b "$second" klyetnik-source Pacific/Kiritimati "$other_locale" 0002 "parallel=$jobs nocheck"
+build a "$first" klyetnik UTC C.UTF-8 0022 "parallel=$jobs" ""
+
+# The package's own test run once more, by its rules, where only what the build dependencies bring is there.
+echo "the package's tests without display servers, window managers, X tools and /etc/hosts:"
+as_root=()
+[[ $(id -u) -eq 0 ]] || as_root=(sudo)
+started=$SECONDS
+if ! "${as_root[@]}" tools/bare_run.py "$first/klyetnik" "DEB_BUILD_OPTIONS=parallel=$jobs" -- \
+    make -C "$first/klyetnik" -f debian/rules override_dh_auto_test >"$work/bare.log" 2>&1; then
+    tail -n 80 "$work/bare.log"
+    fail "the package's tests need more than the build dependencies"
+fi
+grep -E '^bare_run:|tests passed' "$work/bare.log" | sed 's/^/    /'
+echo "    in $((SECONDS - started)) s"
+
+build b "$second" klyetnik-source Pacific/Kiritimati "$other_locale" 0002 "parallel=$jobs" nocheck
+# dh says when it had to copy the profile into the options itself.
+if grep -E '^dh[a-z_]*: warning' "$work/b.log"; then
+    fail "the nocheck build drew a warning from dh"
+fi
+grep -q 'BUILD_TESTING=OFF' "$work/b.log" || fail "the nocheck build configured the tests"
 
 changes=$(find "$first" -maxdepth 1 -name 'klyetnik_*.changes' | head -n 1)
 [[ -n "$changes" ]] || fail "no .changes produced"

@@ -15,7 +15,7 @@ test_packages=(
     "${run_packages[@]}"
     qt6-base-private-dev
     clang libclang-rt-14-dev clang-format clang-tidy
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev
     xvfb xauth xdotool wmctrl x11-utils x11-xserver-utils openbox
     icewm metacity fluxbox xfwm4 kwin-x11 mutter
     # KWin draws no frame without a decoration of its own; Debian only recommends Breeze's.

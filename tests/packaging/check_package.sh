@@ -29,11 +29,14 @@ unexpected=$(grep -v -x -F -f <(printf '%s\n' "${expect[@]}") <<<"$contents" | g
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == klyetnik ]] || fail "package name"
 depends=$(field Depends)
-for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 'fonts-dejavu-core | fonts-liberation2' qt6-translations-l10n; do
+for dep in libc6 libqt6widgets6 libqt6gui6 libqt6core6 fonts-liberation2; do
     grep -qF -- "$dep" <<<"$depends" || fail "Depends lacks $dep: $depends"
 done
+# The designed faces alone: the captions are not made to fit any other.
+! grep -qE 'fonts-[a-z0-9-]+ *\|' <<<"$depends" || fail "Depends offers another face: $depends"
 
-[[ $(field Recommends) == qt6-wayland ]] || fail "Recommends is $(field Recommends), not the Wayland plugin"
+[[ $(field Recommends) == 'qt6-wayland, qt6-translations-l10n' ]] ||
+    fail "Recommends is $(field Recommends), not the Wayland plugin and Qt's translations"
 
 dpkg-deb -x "$deb" "$work/root"
 [[ -x "$work/root/usr/bin/klyetnik" ]] || fail "binary not executable"

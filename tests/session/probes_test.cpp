@@ -278,8 +278,16 @@ TEST(TcpProbeTest, aHostNameIsLookedUpAndItsAddressesTriedInTurn) {
     const Resolver unknown = [](const std::string&, int) { return std::vector<Endpoint>{}; };
     EXPECT_EQ(Probe({{Kind::Name, "nowhere.example", port}}, X11Greeting(), 300ms, unknown).answer,
               Answer::Unreachable);
-    // The resolver of the system: localhost is known everywhere.
-    EXPECT_EQ(Probe({{Kind::Name, "localhost", port}}, X11Greeting(), 300ms).answer, Answer::Silent);
+}
+
+// The system's resolver, on what it answers without a hosts file or a name server: a numeric address stands
+// for itself, with the port it was given.
+TEST(TcpProbeTest, theSystemResolverGivesANumericHostItself) {
+    const session_test::SilentTcpServer silent;
+    ASSERT_TRUE(silent.Ok());
+    const int port = silent.Port();
+    EXPECT_EQ(LookUp("127.0.0.1", port), (std::vector<Endpoint>{{Kind::Tcp, "127.0.0.1", port}}));
+    EXPECT_EQ(Probe({{Kind::Name, "127.0.0.1", port}}, X11Greeting(), 300ms).answer, Answer::Silent);
 }
 
 TEST(TcpProbeTest, aLookUpThatHangsCountsAsSilenceWithinTheLimit) {
