@@ -20,9 +20,12 @@
 # With SCALES set (for instance SCALES="1.25 1.5 1.75"), it compares the program at each of those values of
 # QT_SCALE_FACTOR with the same program at 1 instead, started alternately in the same way.
 #
+# With BASELINE set to another build of the program (for instance a copy of app/klyetnik from before a
+# change), it compares the program with that one instead, started alternately in the same way.
+#
 # Usage: tools/measure-fps.sh [build dir of the release preset] [frames] [screen sizes...]
 # Environment: RUNS (default 7), the number of starts of each; SETTLE (default 100), the frames let pass
-# before measuring; SCALES, the scale factors to compare.
+# before measuring; SCALES, the scale factors to compare; BASELINE, the other build to compare with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -199,6 +202,29 @@ compare_scales() {
     done
 }
 
+compare_builds() {
+    local size=$1
+    : >"$work/program"
+    : >"$work/baseline"
+    for run in $(seq "$runs"); do
+        # Alternate which goes first.
+        if (( run % 2 )); then
+            measure space "$app" >>"$work/program"
+            measure space "$BASELINE" >>"$work/baseline"
+        else
+            measure space "$BASELINE" >>"$work/baseline"
+            measure space "$app" >>"$work/program"
+        fi
+    done
+    echo "== $size, $runs alternating starts of each, $frames frames each after $settle to settle"
+    echo "program runs:"
+    sed 's/^/  /' "$work/program"
+    echo "runs of $BASELINE:"
+    sed 's/^/  /' "$work/baseline"
+    echo "| Screen | Program | Baseline | CPU per frame | With the X server |"
+    report "$size" "program / baseline" "$work/program" "$work/baseline" "below 1: the program costs less"
+}
+
 for size in "${sizes[@]}"; do
     mkdir -p "$work/fb"
     exec 3>"$work/display"
@@ -209,7 +235,9 @@ for size in "${sizes[@]}"; do
     DISPLAY=":$(cat "$work/display")"
     export DISPLAY
 
-    if [[ ${#scales[@]} -gt 0 ]]; then
+    if [[ -n "${BASELINE:-}" ]]; then
+        compare_builds "$size"
+    elif [[ ${#scales[@]} -gt 0 ]]; then
         compare_scales "$size"
     else
         compare_with_full_frames "$size"
