@@ -2,19 +2,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Counts the frames that reach an Xvfb screen, from outside the program that draws them: it watches one row
-// of the server's frame buffer file (Xvfb -fbdir) and counts its changes. It also reads the drawing
-// process's CPU time and peak resident memory from /proc, and the X server's CPU time when given its pid:
-// the work of putting pixels on the screen is done there, and moving work into the server saves nothing.
+// of the server's frame buffer file (Xvfb -fbdir) and counts its changes. It lets `settle` frames pass (the
+// start of the animation, a first whole paint, caches warming up), then measures over the next `frames`
+// frames the drawing process's CPU time and, when given its pid, the X server's: the work of putting pixels
+// on the screen is done there, and moving work into the server saves nothing. So every figure covers the
+// same number of frames of steady animation, however long the start took. Peak resident memory is read at
+// the end.
 //
-// Usage: frame_counter <Xvfb_screen0 file> <pid> <seconds> [X server pid]
+// CPU time is the sum of the threads' run time from /proc/<pid>/task/*/schedstat (nanoseconds), where the
+// kernel keeps it; else utime + stime from /proc/<pid>/stat (clock ticks, coarser).
+//
+// Usage: frame_counter <Xvfb_screen0 file> <pid> <settle frames> <frames> <timeout seconds> [X server pid]
 // Prints: frames=<n> seconds=<s> fps=<f> cpu_seconds=<c> cpu_per_second=<c/s> cpu_ms_per_frame=<m>
 // peak_rss_mb=<r>, and with the server's pid also server_cpu_per_second=<c/s> server_cpu_ms_per_frame=<m>
-// total_cpu_ms_per_frame=<program and server>
+// total_cpu_ms_per_frame=<program and server>. When the timeout ends the count first, frames is the number
+// counted and the line ends in incomplete=1; exit status 3 if not even the settling frames came.
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -35,7 +43,7 @@ std::uint32_t BigEndian32(const unsigned char* p) {
 }
 
 // utime + stime of the process, in seconds.
-double CpuSeconds(const std::string& pid) {
+double TickSeconds(const std::string& pid) {
     std::ifstream stat("/proc/" + pid + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // Fields after the command name, which is in parentheses and may hold spaces.
@@ -54,6 +62,23 @@ double CpuSeconds(const std::string& pid) {
     return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Run time of the process's threads, in seconds.
+double CpuSeconds(const std::string& pid) {
+    std::error_code error;
+    std::filesystem::directory_iterator tasks("/proc/" + pid + "/task", error);
+    unsigned long long nanoseconds = 0;
+    bool found = false;
+    for (; !error && tasks != std::filesystem::directory_iterator(); tasks.increment(error)) {
+        std::ifstream schedstat(tasks->path() / "schedstat");
+        unsigned long long running = 0;
+        if (schedstat >> running) {
+            nanoseconds += running;
+            found = true;
+        }
+    }
+    return found ? static_cast<double>(nanoseconds) * 1e-9 : TickSeconds(pid);
+}
+
 double PeakRssMegabytes(const std::string& pid) {
     std::ifstream status("/proc/" + pid + "/status");
     std::string line;
@@ -65,16 +90,27 @@ double PeakRssMegabytes(const std::string& pid) {
     return 0.0;
 }
 
+struct Sample {
+    std::chrono::steady_clock::time_point time;
+    double cpu = 0.0;
+    double server = 0.0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s <Xvfb_screen0> <pid> <seconds> [X server pid]\n", argv[0]);
+    if (argc != 6 && argc != 7) {
+        std::fprintf(
+            stderr,
+            "usage: %s <Xvfb_screen0> <pid> <settle frames> <frames> <timeout seconds> [X server pid]\n",
+            argv[0]);
         return 2;
     }
     const std::string pid = argv[2];
-    const std::string serverPid = argc == 5 ? argv[4] : "";
-    const double seconds = std::atof(argv[3]);
+    const long settle = std::atol(argv[3]);
+    const long wanted = std::atol(argv[4]);
+    const double timeout = std::atof(argv[5]);
+    const std::string serverPid = argc == 7 ? argv[6] : "";
     const int fd = open(argv[1], O_RDONLY);
     struct stat info {};
     if (fd < 0 || fstat(fd, &info) != 0) {
@@ -97,27 +133,45 @@ int main(int argc, char** argv) {
         reinterpret_cast<const char*>(bytes + pixelsAt + (height / 2 + 7) * bytesPerLine), bytesPerLine);
 
     const auto hashRow = [&row] { return std::hash<std::string_view>{}(row); };
+    const auto sample = [&] {
+        return Sample{std::chrono::steady_clock::now(), CpuSeconds(pid),
+                      serverPid.empty() ? 0.0 : CpuSeconds(serverPid)};
+    };
     // A frame counts once its row has read the same twice in a row: a row caught while the server writes it
     // is not a frame.
     std::size_t counted = hashRow();
     std::size_t previous = counted;
     long frames = 0;
-    const double cpuBefore = CpuSeconds(pid);
-    const double serverBefore = serverPid.empty() ? 0.0 : CpuSeconds(serverPid);
-    const auto start = std::chrono::steady_clock::now();
-    const auto end = start + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    long settling = settle;
+    Sample first = sample();
+    while (frames < wanted && std::chrono::steady_clock::now() < deadline) {
         const std::size_t now = hashRow();
         if (now == previous && now != counted) {
-            ++frames;
             counted = now;
+            if (settling > 0) {
+                // The measurement starts at the frame that ends the settling.
+                if (--settling == 0) {
+                    first = sample();
+                }
+            } else {
+                ++frames;
+            }
         }
         previous = now;
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = CpuSeconds(pid) - cpuBefore;
-    const double server = serverPid.empty() ? 0.0 : CpuSeconds(serverPid) - serverBefore;
+    const Sample last = sample();
+    munmap(mapped, size);
+    close(fd);
+    if (settling > 0) {
+        std::fprintf(stderr, "only %ld of %ld settling frames within %.0f s\n", settle - settling, settle,
+                     timeout);
+        return 3;
+    }
+    const double elapsed = std::chrono::duration<double>(last.time - first.time).count();
+    const double cpu = last.cpu - first.cpu;
+    const double server = last.server - first.server;
     const auto perFrame = [frames](double cpuSeconds) {
         return frames > 0 ? 1000.0 * cpuSeconds / static_cast<double>(frames) : 0.0;
     };
@@ -129,8 +183,9 @@ int main(int argc, char** argv) {
         std::printf(" server_cpu_per_second=%.3f server_cpu_ms_per_frame=%.3f total_cpu_ms_per_frame=%.3f",
                     server / elapsed, perFrame(server), perFrame(cpu + server));
     }
+    if (frames < wanted) {
+        std::printf(" incomplete=1");
+    }
     std::printf("\n");
-    munmap(mapped, size);
-    close(fd);
     return 0;
 }

@@ -15,8 +15,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
+#include <QSizeF>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,41 @@ TEST(Bevel, ownBevelsRulesAndSeparatorsLookTheSameUnderEveryStyle) {
         EXPECT_NE(Pattern(underFusion), Pattern(Painted(widget->size(), [](QPainter&) {})))
             << "nothing drawn";
         EXPECT_EQ(Rendered(*widget, windows.get()), underFusion);
+    }
+}
+
+// A panel paints every pixel of its own, bevels and inside, so that nothing needs to be painted beneath it:
+// what lay in the image before leaves no trace, at any scale, whether the whole panel or only its frame
+// beside the contents (as the paint box asks for with every frame of the animation) is painted.
+TEST(Bevel, panelPaintsEveryPixelOfItsOwnAtAnyScale) {
+    constexpr QRgb kBeneath = 0xFFFF00FF;
+    const QSize size(40, 30);
+    for (const auto bevels : {platform::Panel::Bevels::Raised, platform::Panel::Bevels::RaisedAndLowered}) {
+        const auto panel = Sized(std::make_unique<platform::Panel>(nullptr, bevels), size);
+        const int frame = static_cast<platform::Panel&>(*panel).frameWidth();
+        const QRegion beside = QRegion(0, frame, size.width(), size.height() - 2 * frame) -
+                               QRect(frame, frame, size.width() - 2 * frame, size.height() - 2 * frame);
+        for (const qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0}) {
+            for (const QRegion& part : {QRegion(QRect(QPoint(), size)), beside}) {
+                SCOPED_TRACE(testing::Message() << "frame " << frame << ", scale " << scale << ", "
+                                                << part.rectCount() << " rectangles");
+                QImage image((QSizeF(size) * scale).toSize(), QImage::Format_RGB32);
+                image.setDevicePixelRatio(scale);
+                image.fill(kBeneath);
+                // render() puts the part's bounding rectangle at the offset given.
+                panel->render(&image, part.boundingRect().topLeft(), part, QWidget::RenderFlags());
+                const QRect painted = QTransform::fromScale(scale, scale).map(part).boundingRect();
+                int left = 0;
+                for (int y = painted.top(); y <= painted.bottom(); ++y) {
+                    for (int x = painted.left(); x <= painted.right(); ++x) {
+                        const bool inside =
+                            QTransform::fromScale(scale, scale).map(part).contains(QPoint(x, y));
+                        left += inside && image.pixel(x, y) == kBeneath ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(left, 0) << "pixels that kept what lay beneath";
+            }
+        }
     }
 }
 
