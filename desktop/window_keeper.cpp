@@ -118,6 +118,10 @@ QPoint CentreOf(const QWidget& window) {
 
 // Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
 // scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
+// A compositor draws a dialog's frame itself and never tells its size: room for a title bar a little taller
+// than sway's, 27 pixels with its default font, and thin edges.
+constexpr QMargins kCompositorFrame(4, 32, 4, 4);
+
 class Shrinker {
 public:
     // The factor the dialog is drawn at now.
@@ -404,7 +408,7 @@ private:
             if (kind_ == WindowKind::ResizableDialog) {
                 const QScreen* screen =
                     window_->screen() != nullptr ? window_->screen() : QGuiApplication::primaryScreen();
-                const QSize room = screen->availableGeometry().size().shrunkBy(Margins());
+                const QSize room = screen->availableGeometry().size().shrunkBy(kCompositorFrame);
                 if (const QSize size = FittedSize(room); size != window_->size()) {
                     window_->resize(size);
                 }

@@ -376,7 +376,7 @@ TEST_F(SwayEndToEnd, theMainWindowBackFromTheScratchpadFillsTheOutputOnceTiledAg
 }
 
 // At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
-// fits it to the output, what does not fit scrolling, whatever place sway gives it.
+// fits it to the output with room for sway's frame, what does not fit scrolling.
 TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
     ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
     ASSERT_TRUE(sway->Message({u"output"_s, wayland_test::Sway::Output(), u"scale"_s, u"2"_s}));
@@ -400,9 +400,13 @@ TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
         colour = ViewTitled(sway->Tree(), u"Select Color"_s);
         return colour.value(u"focused"_s).toBool();
     })) << "no colour dialog";
-    const QRect output(QPoint(0, 0), kOutput / 2);
-    EXPECT_TRUE(output.contains(RectOf(colour))) << RectOf(colour).x() << "," << RectOf(colour).y() << " "
-                                                 << RectOf(colour).width() << "x" << RectOf(colour).height();
+    // Its frame, sway's title bar included, is no larger than the output. Where it goes is sway's choice: it
+    // centres a dialog on the window it belongs to, which can put a tall one's title bar a few pixels above
+    // the output's top.
+    const QSize output = kOutput / 2;
+    EXPECT_TRUE(output.expandedTo(RectOf(colour).size()) == output)
+        << RectOf(colour).x() << "," << RectOf(colour).y() << " " << RectOf(colour).width() << "x"
+        << RectOf(colour).height();
     ASSERT_TRUE(sway->Type({u"-k"_s, u"Escape"_s}));
     EXPECT_TRUE(DialogGone(u"Select Color"_s));
     ASSERT_TRUE(sway->Type({u"-k"_s, u"Escape"_s}));
