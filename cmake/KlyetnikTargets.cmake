@@ -51,12 +51,14 @@ endfunction()
 # Seconds a test program may take to list its tests, under an emulator or on a slow machine too.
 set(KL_DISCOVERY_TIMEOUT 60)
 
-# kl_test(<name> [QT] [PROGRAM] [NO_DISCOVER] SOURCES <files...> [LINKS <libs...>] [DEFINES <defs...>]
+# kl_test(<name> [QT] [PROGRAM] [NO_DISCOVER] [SERIAL] SOURCES <files...> [LINKS <libs...>] [DEFINES <defs...>]
 #         [LABELS <labels...>])
 # A GoogleTest executable whose tests ctest finds one by one. PROGRAM: it starts the real program, whose
-# path it gets as KL_APP_PATH and which is built first. NO_DISCOVER: the caller adds the tests itself.
+# path it gets as KL_APP_PATH and which is built first. NO_DISCOVER: the caller adds the tests itself. SERIAL:
+# its tests run alone, for a nested compositor that loses its clients' first input under the load of
+# another test.
 function(kl_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "QT;PROGRAM;NO_DISCOVER" "" "SOURCES;LINKS;DEFINES;LABELS")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "QT;PROGRAM;NO_DISCOVER;SERIAL" "" "SOURCES;LINKS;DEFINES;LABELS")
     kl_program(${name} ${arg_QT} SOURCES ${arg_SOURCES} LINKS ${arg_LINKS})
     target_compile_definitions(${name} PRIVATE ${arg_DEFINES})
     if(arg_PROGRAM)
@@ -64,8 +66,15 @@ function(kl_test name)
         add_dependencies(${name} klyetnik)
     endif()
     if(NOT arg_NO_DISCOVER)
+        set(properties)
         if(arg_LABELS)
-            gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${KL_DISCOVERY_TIMEOUT} PROPERTIES LABELS "${arg_LABELS}")
+            list(APPEND properties LABELS "${arg_LABELS}")
+        endif()
+        if(arg_SERIAL)
+            list(APPEND properties RUN_SERIAL TRUE)
+        endif()
+        if(properties)
+            gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${KL_DISCOVERY_TIMEOUT} PROPERTIES ${properties})
         else()
             gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${KL_DISCOVERY_TIMEOUT})
         endif()

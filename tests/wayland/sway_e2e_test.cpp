@@ -388,8 +388,16 @@ TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
     ASSERT_TRUE(e2e::WaitFor([&] { return CrispBoard(sway->Screenshot(), 2); }, 20s));
 
     // sway's rectangles and pointer are in the output's logical pixels, half its own.
-    const QJsonObject settings = OpenDialog(kSettingsButton, u"Настройки"_s);
+    QJsonObject settings = OpenDialog(kSettingsButton, u"Настройки"_s);
     ASSERT_FALSE(settings.isEmpty());
+    // sway may focus the dialog before it has laid it out at its size and in its place, on a loaded machine
+    // too late for the click below.
+    ASSERT_TRUE(e2e::WaitFor([&] {
+        settings = ViewTitled(sway->Tree(), u"Настройки"_s);
+        const QJsonObject window = settings.value(u"window_rect"_s).toObject();
+        return window.value(u"width"_s).toInt() == 467 && window.value(u"height"_s).toInt() == 261 &&
+               QRect(QPoint(0, 0), kOutput / 2).contains(RectOf(settings));
+    })) << "the settings dialog is not laid out";
     // The first swatch, in the middle of its designed place within the dialog's window.
     const QJsonObject window = settings.value(u"window_rect"_s).toObject();
     const QPoint client =
@@ -399,7 +407,7 @@ TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
     ASSERT_TRUE(e2e::WaitFor([&] {
         colour = ViewTitled(sway->Tree(), u"Select Color"_s);
         return colour.value(u"focused"_s).toBool();
-    })) << "no colour dialog";
+    })) << (colour.isEmpty() ? "no colour dialog" : "the colour dialog has no focus");
     // Its frame, sway's title bar included, is no larger than the output. Where it goes is sway's choice: it
     // centres a dialog on the window it belongs to, which can put a tall one's title bar a few pixels above
     // the output's top.
