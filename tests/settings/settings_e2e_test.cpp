@@ -34,6 +34,13 @@ QPoint WindowPosition(const e2e::XServer& server, const QString& id) {
     return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
 }
 
+// Opens «Настройки» from the toolbar: where the dialog lies, or -1,-1 when it did not open.
+QPoint OpenSettings(const e2e::XServer& server, e2e::App& app) {
+    e2e::LeftClick(server, SettingsButton);
+    const QString dialog = app.waitForWindow(u"Настройки"_s);
+    return dialog.isEmpty() ? QPoint(-1, -1) : WindowPosition(server, dialog);
+}
+
 // Waits until the paint box shows the board at `cell`. The pointer, which Xvfb draws into its frame buffer,
 // is moved onto the toolbar first.
 bool WaitForBoard(const e2e::XServer& server, int cell, QString& why) {
@@ -85,10 +92,8 @@ TEST(SettingsEndToEnd, aDelayLongerThanTheTimerRunsIsRefused) {
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     e2e::App app(server, QStringLiteral(KL_APP_PATH));
     ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
-    e2e::LeftClick(server, SettingsButton);
-    const QString dialog = app.waitForWindow(u"Настройки"_s);
-    ASSERT_FALSE(dialog.isEmpty());
-    const QPoint origin = WindowPosition(server, dialog);
+    const QPoint origin = OpenSettings(server, app);
+    ASSERT_NE(origin, QPoint(-1, -1)) << "no settings dialog";
 
     e2e::LeftClick(server, origin + QPoint(320, 24));
     e2e::PressKeys(server, {u"ctrl+a"_s});
@@ -131,10 +136,8 @@ TEST(SettingsEndToEnd, customColoursOfASessionLeaveTheUserFoldersEmpty) {
     e2e::App app(server, QStringLiteral(KL_APP_PATH));
     ASSERT_FALSE(app.waitForWindow(u"Клетник"_s).isEmpty());
 
-    e2e::LeftClick(server, SettingsButton);
-    const QString dialog = app.waitForWindow(u"Настройки"_s);
-    ASSERT_FALSE(dialog.isEmpty());
-    const QPoint origin = WindowPosition(server, dialog);
+    const QPoint origin = OpenSettings(server, app);
+    ASSERT_NE(origin, QPoint(-1, -1)) << "no settings dialog";
     e2e::LeftClick(server, origin + QPoint(296, 192));
     ASSERT_FALSE(app.waitForWindow(u"Select Color"_s).isEmpty());
 
