@@ -33,6 +33,20 @@ namespace {
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
+// The address sanitizer reserves terabytes of address space for itself: under a limit of it the sanitizer,
+// not the program, decides how a start ends.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A limit that a shell's `ulimit` would set, soft and hard alike.
 struct Limit {
     int resource;
@@ -59,6 +73,9 @@ class HostileStartTest : public ::testing::TestWithParam<HostileStart> {};
 
 TEST_P(HostileStartTest, endsInOneLineOrShowsTheNormalWindow) {
     const HostileStart& row = GetParam();
+    if (kAddressSanitizer && row.limit && row.limit->resource == RLIMIT_AS) {
+        GTEST_SKIP() << "a limit of address space is the sanitizer's to meet";
+    }
     e2e::XServer server(QSize(800, 600));
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     const e2e::UserFolders folders;
