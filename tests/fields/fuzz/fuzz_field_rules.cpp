@@ -39,11 +39,13 @@ void CheckSpinDelay(const std::string& text, char separator) {
     } else {
         FUZZ_REQUIRE(down == text);
     }
+    // Up stops below the longest delay the timer runs, 4294967.295 s: never past it.
     const std::string up = fields::SpinDelayText(text, fields::SpinDirection::Up, separator);
     const fields::Extended stepped = fields::TextToNumber(up, separator);
-    if (value.Abs() < fields::Extended::FromDouble(1e13)) {
+    if (value < fields::Extended::FromDouble(4294967)) {
         FUZZ_REQUIRE(stepped > value);
     }
+    FUZZ_REQUIRE(up == text || stepped.SignBit() || fields::CheckDelayText(up, separator));
 }
 
 void CheckSpinInteger(const std::string& text) {

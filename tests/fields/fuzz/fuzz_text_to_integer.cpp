@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ namespace {
 
 // The grammar again, written with std::from_chars, to judge the parser by.
 std::optional<std::int32_t> ReferenceRead(std::string_view text) {
+    if (text.size() > fields::kLongestFieldText) {
+        return std::nullopt;
+    }
     const std::size_t start = text.find_first_not_of(' ');
     if (start == std::string_view::npos) {
         return std::nullopt;
@@ -50,10 +54,6 @@ std::optional<std::int32_t> ReferenceRead(std::string_view text) {
     return value;
 }
 
-std::int32_t Wrapped(std::int64_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -80,10 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     FUZZ_REQUIRE(fields::TextToInteger(fields::IntegerToText(*value)) == *value);
+    // The arrows stop at the ends of the range, the text left as it was.
     const std::string up = fields::SpinIntegerText(text, fields::SpinDirection::Up, std::nullopt);
-    FUZZ_REQUIRE(fields::TextToInteger(up) == Wrapped(std::int64_t{*value} + 1));
+    FUZZ_REQUIRE(*value == std::numeric_limits<std::int32_t>::max()
+                     ? up == text
+                     : fields::TextToInteger(up) == *value + 1);
     const std::string down = fields::SpinIntegerText(text, fields::SpinDirection::Down, std::nullopt);
-    FUZZ_REQUIRE(fields::TextToInteger(down) == Wrapped(std::int64_t{*value} - 1));
+    FUZZ_REQUIRE(*value == std::numeric_limits<std::int32_t>::min()
+                     ? down == text
+                     : fields::TextToInteger(down) == *value - 1);
     const std::string guarded = fields::SpinIntegerText(text, fields::SpinDirection::Down, 1);
     FUZZ_REQUIRE(*value > 1 ? guarded == fields::IntegerToText(*value - 1) : guarded == text);
     return 0;

@@ -45,13 +45,14 @@ void CheckDelayTrip(Extended value) {
         return;
     }
     FUZZ_REQUIRE(std::isfinite(seconds));
-    // Exact in extended; the rounded milliseconds must fit a signed 64-bit integer.
-    const long double milliseconds = std::fabs(static_cast<long double>(seconds) * 1000);
+    // Exact in extended; the milliseconds, rounded half to even, must lie within the timer's 0 .. 2^32 - 1.
+    const long double milliseconds = static_cast<long double>(seconds) * 1000;
+    const bool fits = milliseconds >= -0.5L && milliseconds < 4294967295.5L;
     try {
         fields::IntervalFromDelaySeconds(seconds);
-        FUZZ_REQUIRE(milliseconds <= 0x1p63L);
+        FUZZ_REQUIRE(fits);
     } catch (const fields::EInvalidOp&) {
-        FUZZ_REQUIRE(milliseconds >= 0x1p63L - 1);
+        FUZZ_REQUIRE(!fits);
     }
 }
 
@@ -72,7 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const fields::EConvertError& error) {
         FUZZ_REQUIRE(fields_fuzz::MessageIs(error, message));
     }
-    FUZZ_REQUIRE(fields::CheckDelayText(text, separator) == value.has_value());
+    // A delay the field takes is a number, and one whose interval the timer runs.
+    FUZZ_REQUIRE(fields::CheckDelayText(text, separator) ==
+                 fields::UsableDelaySeconds(text, separator).has_value());
+    FUZZ_REQUIRE(!fields::CheckDelayText(text, separator) || value.has_value());
     if (!value) {
         try {
             fields::SpinDelayText(text, fields::SpinDirection::Down, separator);
