@@ -116,12 +116,12 @@ QPoint CentreOf(const QWidget& window) {
     return window.geometry().center();
 }
 
-// Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
-// scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
 // A compositor draws a dialog's frame itself and never tells its size: room for a title bar a little taller
 // than sway's, 27 pixels with its default font, and thin edges.
 constexpr QMargins kCompositorFrame(4, 32, 4, 4);
 
+// Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
+// scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
 class Shrinker {
 public:
     // The factor the dialog is drawn at now.

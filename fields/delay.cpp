@@ -47,16 +47,19 @@ std::uint32_t IntervalFromDelaySeconds(double seconds) {
 
 std::optional<double> UsableDelaySeconds(const std::string& text, char decimalSeparator) {
     const std::optional<Extended> seconds = detail::ParseNumber(text, decimalSeparator);
-    if (!seconds || seconds->IsNan() || seconds->Abs() >= kDoubleOverflowFrom) {
+    if (!seconds) {
         return std::nullopt;
     }
-    const double stored = seconds->ToDouble();
+    // The same trip as Ok's and the main window's, whose errors here only mean "not usable".
     try {
+        const double stored = DelaySecondsFromNumber(*seconds);
         IntervalFromDelaySeconds(stored);
+        return stored;
+    } catch (const EOverflow&) {
+        return std::nullopt;
     } catch (const EInvalidOp&) {
         return std::nullopt;
     }
-    return stored;
 }
 
 } // namespace fields

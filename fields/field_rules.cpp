@@ -17,19 +17,16 @@ namespace {
 // The extended value nearest to one tenth: both the delay's step and the floor of its down button.
 constexpr Extended kDelayIncrement = Extended::FromBits(0x3FFB, 0xCCCCCCCCCCCCCCCD);
 
-// Whether a delay text reads a positive delay longer than the timer runs: there the up arrow stops.
-bool BeyondLongestDelay(const std::string& text, char decimalSeparator) {
-    const std::optional<Extended> seconds = detail::ParseNumber(text, decimalSeparator);
-    return !seconds || (!seconds->SignBit() && !UsableDelaySeconds(text, decimalSeparator));
-}
-
 } // namespace
 
 std::string SpinDelayText(const std::string& text, SpinDirection direction, char decimalSeparator) {
     const Extended value = TextToNumber(text, decimalSeparator);
     if (direction == SpinDirection::Up) {
-        std::string longer = NumberToText(value + kDelayIncrement, decimalSeparator);
-        return BeyondLongestDelay(longer, decimalSeparator) ? text : longer;
+        const Extended longer = value + kDelayIncrement;
+        std::string longerText = NumberToText(longer, decimalSeparator);
+        // The arrow stops below the longest delay the timer runs; a negative delay still steps towards zero.
+        const bool pastTheLongest = !longer.SignBit() && !UsableDelaySeconds(longerText, decimalSeparator);
+        return pastTheLongest ? text : longerText;
     }
     if (value > kDelayIncrement) {
         return NumberToText(value - kDelayIncrement, decimalSeparator);
