@@ -43,7 +43,9 @@ bool Blocks(const QWindow& modal, const QWindow* window) {
 // mark it (sway by default, or mutter, since Qt's request carries no input serial), and the focus stays on
 // the blocked window. The dialog is then mapped afresh: a new toplevel, which every compositor shows. Only a
 // new arrival of the focus leads to that, and mapping a dialog that lacks the focus brings none, so it
-// happens once for each.
+// happens once for each. Only a dialog that has had the focus is looked after so: while a new one is still
+// being mapped, the compositor's hand-over of the focus can reach its owner late, and is no sign that the
+// dialog went away.
 class ModalDialogReturner : public QObject {
 public:
     explicit ModalDialogReturner(QObject* parent) : QObject(parent) {
@@ -64,8 +66,14 @@ private:
     }
 
     void FocusChanged(QWindow* focus) {
+        if (focus != nullptr && focus == QGuiApplication::modalWindow()) {
+            focused_ = focus;
+            connect(focus, &QWindow::visibleChanged, this, &ModalDialogReturner::VisibilityChanged,
+                    Qt::UniqueConnection);
+            return;
+        }
         QWindow* modal = BlockingDialog(focus);
-        if (modal == nullptr) {
+        if (modal == nullptr || modal != focused_) {
             return;
         }
         dialog_ = modal;
@@ -82,6 +90,12 @@ private:
         check_.start();
     }
 
+    void VisibilityChanged(bool visible) {
+        if (!visible && sender() == focused_) {
+            focused_ = nullptr;
+        }
+    }
+
     void MapAgainIfStillAway() {
         if (dialog_ == nullptr || !dialog_->isVisible() ||
             BlockingDialog(QGuiApplication::focusWindow()) != dialog_) {
@@ -96,6 +110,8 @@ private:
     // Time enough for a compositor to answer an activation request with the focus.
     static constexpr std::chrono::milliseconds kActivationTime{250};
     QPointer<QWindow> dialog_;
+    // The modal dialog that has had the focus since it was last shown.
+    QPointer<QWindow> focused_;
     QTimer check_;
 };
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "desktop/window_keeper.h"
+#include "desktop/window_kind.h"
 
 class QWidget;
 

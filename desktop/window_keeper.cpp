@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -278,8 +279,8 @@ bool MakeScrollable(QWidget& dialog) {
     return true;
 }
 
-// Sets the hints before each mapping and undoes a minimising. A dialog also keeps its place between
-// showings, its size, and the screen its owner is on.
+// Sets the hints before each mapping. A dialog also keeps its place between showings, its size, the screen
+// and the workspace its owner is on, and goes and comes back with its owner.
 class WindowKeeper : public QObject {
 public:
     WindowKeeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
@@ -297,6 +298,12 @@ public:
         follow_.setSingleShot(true);
         follow_.setInterval(kFollowTime);
         connect(&follow_, &QTimer::timeout, this, [this] { FollowOwner(); });
+        stepAway_.setSingleShot(true);
+        stepAway_.setInterval(kFollowTime);
+        connect(&stepAway_, &QTimer::timeout, this, [this] { ComeBackUnlessOwnerAway(); });
+        workspace_.setSingleShot(true);
+        workspace_.setInterval(kFollowTime);
+        connect(&workspace_, &QTimer::timeout, this, [this] { JoinOwnersWorkspace(); });
         if (kind != WindowKind::Fixed) {
             // Screens that come, go or change roles while the dialog is open: its owner may be elsewhere now,
             // or about to be.
@@ -319,6 +326,9 @@ public:
             if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && window_->isVisible()) {
                 follow_.start();
             }
+            if (event->type() == QEvent::WindowStateChange && window_->isVisible()) {
+                Later([this] { FollowOwnersState(); });
+            }
             return false;
         }
         if (watched != window_) {
@@ -331,8 +341,13 @@ public:
         case QEvent::Hide:
             Hidden();
             break;
-        case QEvent::Move:
         case QEvent::Resize:
+            if (centring_) {
+                CentreOverOwner();
+                FitIntoArea();
+            }
+            [[fallthrough]];
+        case QEvent::Move:
             if (IsDialog() && window_->isVisible()) {
                 Later([this] { Moved(); });
             }
@@ -343,10 +358,11 @@ public:
                 moved_.reset();
             }
             if (window_->isMinimized()) {
-                // Some window managers offer minimising whatever the hints say; a window of this program that
-                // goes is brought back, so that the screen never ends up empty with nothing to bring it back
-                // by.
-                Later([this] { BringBack(); });
+                // The main window is the user's to minimise. A dialog goes only with its owner, which it
+                // blocks: once its owner and the window manager have had a moment to say whether they go too.
+                if (IsDialog()) {
+                    stepAway_.start();
+                }
             } else if (IsDialog() &&
                        (window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
                 Later([this] { PutBack(); });
@@ -398,7 +414,6 @@ private:
         // it takes the window on.
         if (CurrentPlatform() == PlatformKind::X11) {
             x11::SetMotifHints(window_, kind_);
-            x11::KeepOnEveryWorkspace(window_);
         }
         if (!IsDialog()) {
             return;
@@ -418,9 +433,26 @@ private:
         if (owner_ == nullptr && window_->parentWidget() != nullptr) {
             owner_ = window_->parentWidget()->window();
             owner_->installEventFilter(this);
+            if (CurrentPlatform() == PlatformKind::X11) {
+                WatchWorkspace(*window_);
+                WatchWorkspace(*owner_);
+            }
+        }
+        if (owner_ != nullptr && CurrentPlatform() == PlatformKind::X11) {
+            if (const std::optional<std::uint32_t> workspace = x11::WorkspaceOf(*owner_)) {
+                x11::PutOnWorkspace(*window_, *workspace, false);
+            }
         }
         if (place_) {
             window_->setGeometry(QRect(*place_, window_->size()));
+        } else if (owner_ != nullptr && !window_->testAttribute(Qt::WA_Moved)) {
+            // A window with no place of its own (a message box, the colour dialog) opens in the middle of its
+            // owner. Qt centres it by the owner's place as Qt last heard it, which goes stale under window
+            // managers that move a frame without telling the client; and a message box takes its size only
+            // as it is shown, before it is mapped.
+            centring_ = true;
+            CentreOverOwner();
+            Later([this] { centring_ = false; });
         }
         screenOrigin_ = ScreenOf(window_->geometry().center())->geometry().topLeft();
         FitIntoArea();
@@ -528,7 +560,7 @@ private:
             return;
         }
         if (CurrentPlatform() == PlatformKind::X11) {
-            x11::ClearSizeStates(window_);
+            x11::ClearSizingStates(*window_, true);
         }
         window_->setWindowState(window_->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
         const QSize size = kind_ == WindowKind::Dialog ? window_->minimumSize() : window_->size();
@@ -653,9 +685,11 @@ private:
         if (place_) {
             return {*place_, window_->size()};
         }
-        const std::optional<QPoint> real = CurrentPlatform() == PlatformKind::X11 && window_->isVisible()
-                                               ? x11::ClientPosition(window_)
-                                               : std::nullopt;
+        // Before it is mapped, the server has the window where Qt made it, not where Qt will put it.
+        const std::optional<QPoint> real =
+            CurrentPlatform() == PlatformKind::X11 && window_->testAttribute(Qt::WA_Mapped)
+                ? x11::ClientPosition(window_)
+                : std::nullopt;
         return {real ? FromNative(*real) : window_->geometry().topLeft(), window_->size()};
     }
 
@@ -673,6 +707,69 @@ private:
         const QRect client = window_->geometry();
         return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                 frame.bottom() - client.bottom()};
+    }
+
+    void CentreOverOwner() {
+        if (owner_ == nullptr) {
+            return;
+        }
+        QRect client(QPoint(0, 0), window_->size());
+        client.moveCenter(CentreOf(*owner_));
+        window_->setGeometry(client);
+    }
+
+    // A dialog minimised with its owner is minimised with it; one left behind comes back with it.
+    void FollowOwnersState() {
+        if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        if (owner_->isMinimized()) {
+            if (!window_->isMinimized()) {
+                stepAway_.stop();
+                window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
+            }
+        } else if (window_->isMinimized()) {
+            BringBack();
+        }
+    }
+
+    // A dialog minimised alone would leave its owner blocked, with nothing in sight to unblock it: it comes
+    // back, unless its owner went too or the user asked to see the desktop.
+    void ComeBackUnlessOwnerAway() {
+        if (window_ == nullptr || !window_->isMinimized() || (owner_ != nullptr && owner_->isMinimized())) {
+            return;
+        }
+        if (CurrentPlatform() == PlatformKind::X11 && x11::ShowingDesktop()) {
+            return;
+        }
+        BringBack();
+    }
+
+    void WatchWorkspace(QWidget& window) {
+        auto* events = new x11::ServerEvents(&window);
+        connect(events, &x11::ServerEvents::WorkspaceChanged, this, [this] {
+            if (window_ != nullptr && window_->isVisible()) {
+                workspace_.start();
+            }
+        });
+    }
+
+    // A dialog belongs on its owner's workspace: the owner moved takes it along, and the dialog moved alone
+    // goes back. A window manager that keeps moving it elsewhere is not argued with for ever.
+    void JoinOwnersWorkspace() {
+        if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
+            return;
+        }
+        const std::optional<std::uint32_t> mine = x11::WorkspaceOf(*window_);
+        const std::optional<std::uint32_t> owners = x11::WorkspaceOf(*owner_);
+        if (!mine || !owners || *mine == *owners) {
+            workspaceRequests_ = 0;
+            return;
+        }
+        if (workspaceRequests_ < kRetries) {
+            ++workspaceRequests_;
+            x11::PutOnWorkspace(*window_, *owners, true);
+        }
     }
 
     void BringBack() {
@@ -725,6 +822,13 @@ private:
     // monitors passes through screens and places that last a few milliseconds, which it does not chase.
     QTimer follow_;
     static constexpr std::chrono::milliseconds kFollowTime{200};
+    // A dialog minimised waits as long to see whether its owner goes too; a change of workspace as long to
+    // see where both end.
+    QTimer stepAway_;
+    // A window with no place of its own is being shown in the middle of its owner.
+    bool centring_ = false;
+    QTimer workspace_;
+    int workspaceRequests_ = 0;
     // A dialog too large for the area scrolls: the size it needs to show everything at once, and the size
     // the program gave it last.
     std::optional<QSize> whole_;

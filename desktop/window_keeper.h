@@ -3,23 +3,15 @@
 
 #pragma once
 
+#include "desktop/window_kind.h"
+
 class QWidget;
 
 namespace desktop {
 
-// What a window lets the user do with it through the window manager.
-enum class WindowKind {
-    // Covers the work area: no frame, and the window manager offers neither to move, resize, minimise,
-    // maximise nor decorate it.
-    Fixed,
-    // A modal dialog: a caption with the system menu and a close button; it can be moved, nothing more.
-    Dialog,
-    // A modal dialog that can also be resized, such as the colour dialog.
-    ResizableDialog,
-};
-
-// Asks the desktop, each time `window` is shown, to offer only what its kind allows, and brings the window
-// back at once should the desktop minimise it all the same.
+// Asks the desktop, each time `window` is shown, to offer only what its kind allows. A dialog stays with its
+// owner: on its workspace, minimised with it and shown again with it; minimised alone, it comes back at once,
+// as it blocks its owner.
 void KeepWindow(QWidget* window, WindowKind kind);
 
 // Keeps `dialog` on the screen that `owner` lies on, when it would open on another one, at its place relative

@@ -3,12 +3,15 @@
 
 #include "desktop/x11.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -54,11 +57,55 @@ constexpr std::uint32_t kHintFunctions = 1u << 0;
 constexpr std::uint32_t kHintDecorations = 1u << 1;
 constexpr std::uint32_t kFunctionResize = 1u << 1;
 constexpr std::uint32_t kFunctionMove = 1u << 2;
+constexpr std::uint32_t kFunctionMinimize = 1u << 3;
 constexpr std::uint32_t kFunctionClose = 1u << 5;
 constexpr std::uint32_t kDecorationBorder = 1u << 1;
 constexpr std::uint32_t kDecorationResizeHandle = 1u << 2;
 constexpr std::uint32_t kDecorationTitle = 1u << 3;
 constexpr std::uint32_t kDecorationMenu = 1u << 4;
+
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+// Sent on behalf of the user's own request, which window managers carry out without second thoughts.
+constexpr std::uint32_t kSourceUser = 2;
+// _NET_MOVERESIZE_WINDOW: which of x, y, width and height are given, for the client area itself (static
+// gravity).
+constexpr std::uint32_t kStaticGravity = 10;
+constexpr std::uint32_t kXGiven = 1u << 8;
+constexpr std::uint32_t kYGiven = 1u << 9;
+constexpr std::uint32_t kWidthGiven = 1u << 10;
+constexpr std::uint32_t kHeightGiven = 1u << 11;
+constexpr std::uint32_t kSourceShift = 12;
+
+// A request to the window manager about `window`, sent to the root window as the window manager protocols
+// ask.
+void SendRequest(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t type,
+                 const std::array<std::uint32_t, 5>& data) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        message.data.data32[i] = data.at(i);
+    }
+    xcb_send_event(connection, 0, RootWindow(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+}
+
+std::optional<std::uint32_t> WindowCardinal(xcb_connection_t* connection, xcb_window_t window,
+                                            xcb_atom_t property) {
+    auto* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    std::optional<std::uint32_t> value;
+    if (reply != nullptr && reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) >= 4) {
+        value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    }
+    std::free(reply);
+    return value;
+}
 
 } // namespace
 
@@ -103,29 +150,70 @@ xcb_atom_t Atom(std::string_view name) {
     return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-RootPropertyWatcher::RootPropertyWatcher(xcb_atom_t atom, QObject* context, std::function<void()> changed)
-    : atom_(atom), root_(RootWindow()), context_(context), changed_(std::move(changed)) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
+namespace {
 
-RootPropertyWatcher::~RootPropertyWatcher() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
+// The program's one native event filter: it hands every event of the server on to the listeners.
+class ServerEventFilter : public QAbstractNativeEventFilter {
+public:
+    static ServerEventFilter& Instance() {
+        static auto* filter = new ServerEventFilter;
+        return *filter;
     }
-}
 
-bool RootPropertyWatcher::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != QByteArrayLiteral("xcb_generic_event_t") || context_ == nullptr) {
+    void Add(ServerListener* listener) {
+        if (installedOn_ != QCoreApplication::instance()) {
+            installedOn_ = QCoreApplication::instance();
+            if (installedOn_ != nullptr) {
+                installedOn_->installNativeEventFilter(this);
+            }
+        }
+        listeners_.push_back(listener);
+    }
+
+    void Remove(ServerListener* listener) { std::erase(listeners_, listener); }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != QByteArrayLiteral("xcb_generic_event_t")) {
+            return false;
+        }
+        const auto& event = *static_cast<const xcb_generic_event_t*>(message);
+        // A listener may end another's life; one removed on the way hears nothing more.
+        const std::vector<ServerListener*> listeners = listeners_;
+        for (ServerListener* listener : listeners) {
+            if (std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end()) {
+                listener->Seen(event);
+            }
+        }
         return false;
     }
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        if (change->atom == atom_ && change->window == root_) {
-            QMetaObject::invokeMethod(context_, changed_, Qt::QueuedConnection);
-        }
+
+private:
+    std::vector<ServerListener*> listeners_;
+    // The filter lives as long as the process, and goes with each application object that it was given to.
+    QPointer<QCoreApplication> installedOn_;
+};
+
+} // namespace
+
+ServerListener::ServerListener() {
+    ServerEventFilter::Instance().Add(this);
+}
+
+ServerListener::~ServerListener() {
+    ServerEventFilter::Instance().Remove(this);
+}
+
+RootPropertyWatcher::RootPropertyWatcher(xcb_atom_t atom, QObject* context, std::function<void()> changed)
+    : atom_(atom), root_(RootWindow()), context_(context), changed_(std::move(changed)) {}
+
+void RootPropertyWatcher::Seen(const xcb_generic_event_t& event) {
+    if (context_ == nullptr || (event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        return;
     }
-    return false;
+    const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+    if (change.atom == atom_ && change.window == root_) {
+        QMetaObject::invokeMethod(context_, changed_, Qt::QueuedConnection);
+    }
 }
 
 std::optional<QRect> AnnouncedWorkArea() {
@@ -189,8 +277,11 @@ void SetMotifHints(QWidget* window, WindowKind kind) {
         return;
     }
     // flags, functions, decorations, input mode, status. Closing stays, so that a close request of the
-    // platform still ends the program or the dialog as its own rules say.
-    std::array<std::uint32_t, 5> hints{kHintFunctions | kHintDecorations, kFunctionClose, 0, 0, 0};
+    // platform still ends the program or the dialog as its own rules say. Minimising too, with no button for
+    // it: the user may step away from the program (a task bar, "show desktop"), and a dialog goes with its
+    // owner.
+    std::array<std::uint32_t, 5> hints{kHintFunctions | kHintDecorations, kFunctionClose | kFunctionMinimize,
+                                       0, 0, 0};
     if (kind != WindowKind::Fixed) {
         hints[1] |= kFunctionMove;
         hints[2] = kDecorationBorder | kDecorationTitle | kDecorationMenu;
@@ -202,6 +293,107 @@ void SetMotifHints(QWidget* window, WindowKind kind) {
     const xcb_atom_t atom = Atom("_MOTIF_WM_HINTS");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), atom,
                         atom, 32, static_cast<std::uint32_t>(hints.size()), hints.data());
+    xcb_flush(connection);
+}
+
+std::optional<std::uint32_t> WorkspaceOf(const QWidget& window) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (connection == nullptr || id == XCB_WINDOW_NONE) {
+        return std::nullopt;
+    }
+    return WindowCardinal(connection, id, Atom("_NET_WM_DESKTOP"));
+}
+
+void PutOnWorkspace(const QWidget& window, std::uint32_t workspace, bool mapped) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (connection == nullptr || id == XCB_WINDOW_NONE) {
+        return;
+    }
+    const xcb_atom_t desktop = Atom("_NET_WM_DESKTOP");
+    if (mapped) {
+        SendRequest(connection, id, desktop, {workspace, kSourceUser, 0, 0, 0});
+    } else {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &workspace);
+    }
+    xcb_flush(connection);
+}
+
+bool ShowingDesktop() {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const std::optional<std::uint32_t> showing =
+        WindowCardinal(connection, RootWindow(), Atom("_NET_SHOWING_DESKTOP"));
+    return showing.value_or(0) != 0;
+}
+
+void ClearSizingStates(const QWidget& window, bool maximised) {
+    xcb_connection_t* connection = Connection();
+    const auto id = static_cast<xcb_window_t>(window.internalWinId());
+    if (connection == nullptr || id == XCB_WINDOW_NONE) {
+        return;
+    }
+    const xcb_atom_t state = Atom("_NET_WM_STATE");
+    SendRequest(connection, id, state, {kStateRemove, Atom("_NET_WM_STATE_FULLSCREEN"), 0, kSourceUser, 0});
+    if (maximised) {
+        SendRequest(connection, id, state,
+                    {kStateRemove, Atom("_NET_WM_STATE_MAXIMIZED_VERT"), Atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
+                     kSourceUser, 0});
+    }
+    xcb_flush(connection);
+}
+
+std::optional<QPoint> ClientPosition(QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    auto* reply = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, RootWindow(), 0, 0), nullptr);
+    std::optional<QPoint> at;
+    if (reply != nullptr) {
+        at = QPoint(reply->dst_x, reply->dst_y);
+    }
+    std::free(reply);
+    return at;
+}
+
+std::optional<QMargins> FrameExtents(QWidget* window) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return std::nullopt;
+    }
+    const auto reply = Owned(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->winId()),
+                                                Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
+                               nullptr));
+    if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) < 16) {
+        return std::nullopt;
+    }
+    // Left, right, top, bottom.
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
+                    static_cast<int>(values[3]));
+}
+
+void MoveClientTo(QWidget* window, const QRect& client) {
+    xcb_connection_t* connection = Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    // The size too: fluxbox takes a missing one for zero and makes up its own.
+    SendRequest(
+        connection, static_cast<xcb_window_t>(window->winId()), Atom("_NET_MOVERESIZE_WINDOW"),
+        {kStaticGravity | kXGiven | kYGiven | kWidthGiven | kHeightGiven | (kSourceUser << kSourceShift),
+         static_cast<std::uint32_t>(client.x()), static_cast<std::uint32_t>(client.y()),
+         static_cast<std::uint32_t>(client.width()), static_cast<std::uint32_t>(client.height())});
     xcb_flush(connection);
 }
 

@@ -3,15 +3,15 @@
 
 #pragma once
 
-#include "desktop/window_keeper.h"
+#include "desktop/window_kind.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
 
-#include <QAbstractNativeEventFilter>
 #include <QMargins>
 #include <QPointer>
 #include <QRect>
@@ -45,16 +45,26 @@ xcb_window_t RootWindow();
 // The atom of `name`, created if the server does not know it yet; XCB_ATOM_NONE when the server fails.
 xcb_atom_t Atom(std::string_view name);
 
+// Sees every event of the X server that reaches Qt, after Qt's own event filters and before Qt handles it;
+// for as long as it lives. All listeners share the program's one native event filter, which is installed
+// with the first of them.
+class ServerListener {
+public:
+    ServerListener();
+    virtual ~ServerListener();
+    ServerListener(const ServerListener&) = delete;
+    ServerListener& operator=(const ServerListener&) = delete;
+
+    virtual void Seen(const xcb_generic_event_t& event) = 0;
+};
+
 // Calls `changed` on `context` whenever the root window's property `atom` changes, after Qt has seen the
 // change too and outside its event handling; for as long as both live.
-class RootPropertyWatcher : public QAbstractNativeEventFilter {
+class RootPropertyWatcher : public ServerListener {
 public:
     RootPropertyWatcher(xcb_atom_t atom, QObject* context, std::function<void()> changed);
-    ~RootPropertyWatcher() override;
-    RootPropertyWatcher(const RootPropertyWatcher&) = delete;
-    RootPropertyWatcher& operator=(const RootPropertyWatcher&) = delete;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void Seen(const xcb_generic_event_t& event) override;
 
 private:
     xcb_atom_t atom_;
@@ -79,12 +89,21 @@ void SetMotifHints(QWidget* window, WindowKind kind);
 // The program's windows and the window manager's workspaces and size states.
 namespace desktop::x11 {
 
-// Puts `window` on every workspace, before it is mapped and whenever the window manager or the user moves it
-// to one of them: the program's windows stay together on whichever workspace the user looks at.
-void KeepOnEveryWorkspace(QWidget* window);
+// The workspace `window` is on (_NET_WM_DESKTOP): 0xFFFFFFFF for every one; none where the window manager
+// has not said.
+std::optional<std::uint32_t> WorkspaceOf(const QWidget& window);
 
-// Asks the window manager to take back whatever maximised or full-screen state it gave `window`.
-void ClearSizeStates(QWidget* window);
+// Puts `window` on `workspace`: before it is mapped through its own property, which the window manager reads
+// when it takes the window on; once mapped through a request to the window manager.
+void PutOnWorkspace(const QWidget& window, std::uint32_t workspace, bool mapped);
+
+// Whether the window manager shows the desktop, the windows hidden (_NET_SHOWING_DESKTOP).
+bool ShowingDesktop();
+
+// Asks the window manager to take back whatever full-screen state, and with `maximised` maximised state, it
+// gave `window`. Qt's own setWindowState() compares with the state Qt last asked for itself and sends nothing
+// for a state that the window manager set on its own.
+void ClearSizingStates(const QWidget& window, bool maximised);
 
 // Where the client area of `window` lies in the server's pixels, as the server itself says; none when it
 // cannot tell. Qt's own idea goes stale where a window manager moves a frame without telling the client.

@@ -18,28 +18,8 @@ namespace desktop::x11 {
 
 namespace {
 
-constexpr std::uint32_t kStateRemove = 0;
-// The request comes from an ordinary application, not from a pager acting for the user.
-constexpr std::uint32_t kSourceApplication = 1;
-
 xcb_window_t NativeWindow(const QWidget& window) {
     return static_cast<xcb_window_t>(window.internalWinId());
-}
-
-void SendStateRemoval(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t first,
-                      xcb_atom_t second) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = Atom("_NET_WM_STATE");
-    message.data.data32[0] = kStateRemove;
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
-    message.data.data32[3] = kSourceApplication;
-    xcb_send_event(connection, 0, RootWindow(),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&message));
 }
 
 // The frame round `window`: its outermost ancestor below the root, as far as it reaches past `client`.
@@ -146,22 +126,6 @@ void MapAgain(const QWidget& window) {
     xcb_flush(connection);
 }
 
-void ClearSizingStates(const QWidget& window, bool maximised) {
-    xcb_connection_t* connection = Connection();
-    const xcb_window_t id = NativeWindow(window);
-    if (connection == nullptr || id == XCB_WINDOW_NONE) {
-        return;
-    }
-    // Qt's own setWindowState() compares with the state Qt last asked for itself and sends nothing for a
-    // state that the window manager set on its own, so the removal is asked for here.
-    SendStateRemoval(connection, id, Atom("_NET_WM_STATE_FULLSCREEN"), XCB_ATOM_NONE);
-    if (maximised) {
-        SendStateRemoval(connection, id, Atom("_NET_WM_STATE_MAXIMIZED_VERT"),
-                         Atom("_NET_WM_STATE_MAXIMIZED_HORZ"));
-    }
-    xcb_flush(connection);
-}
-
 void ConfigureClient(const QWidget& window, const QRect& client) {
     xcb_connection_t* connection = Connection();
     const xcb_window_t id = NativeWindow(window);
@@ -242,38 +206,33 @@ void SetBackground(const QWidget& window, const QColor& colour) {
 
 ServerEvents::ServerEvents(QWidget* window)
     : QObject(window), window_(window), root_(RootWindow()), state_(Atom("_NET_WM_STATE")),
-      frameExtents_(Atom("_NET_FRAME_EXTENTS")), supportingCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
+      wmState_(Atom("WM_STATE")), frameExtents_(Atom("_NET_FRAME_EXTENTS")),
+      desktop_(Atom("_NET_WM_DESKTOP")), supportingCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {}
 
-ServerEvents::~ServerEvents() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-}
-
-bool ServerEvents::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != QByteArrayLiteral("xcb_generic_event_t") || window_ == nullptr) {
-        return false;
+void ServerEvents::Seen(const xcb_generic_event_t& event) {
+    if (window_ == nullptr) {
+        return;
     }
     const xcb_window_t own = NativeWindow(*window_);
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
     bool windowChanged = false;
     bool managerChanged = false;
-    switch (event->response_type & 0x7f) {
+    bool workspaceChanged = false;
+    switch (event.response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY:
-        windowChanged = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == own;
+        windowChanged = reinterpret_cast<const xcb_configure_notify_event_t&>(event).window == own;
         break;
     case XCB_REPARENT_NOTIFY:
-        windowChanged = reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window == own;
+        windowChanged = reinterpret_cast<const xcb_reparent_notify_event_t&>(event).window == own;
         break;
     case XCB_MAP_NOTIFY:
-        windowChanged = reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == own;
+        windowChanged = reinterpret_cast<const xcb_map_notify_event_t&>(event).window == own;
         break;
     case XCB_PROPERTY_NOTIFY: {
-        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        windowChanged = change->window == own && (change->atom == state_ || change->atom == frameExtents_);
-        managerChanged = change->window == root_ && change->atom == supportingCheck_;
+        const auto& change = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        windowChanged = change.window == own &&
+                        (change.atom == state_ || change.atom == wmState_ || change.atom == frameExtents_);
+        workspaceChanged = change.window == own && change.atom == desktop_;
+        managerChanged = change.window == root_ && change.atom == supportingCheck_;
         break;
     }
     default:
@@ -286,7 +245,9 @@ bool ServerEvents::nativeEventFilter(const QByteArray& eventType, void* message,
     if (managerChanged) {
         QMetaObject::invokeMethod(this, &ServerEvents::WindowManagerChanged, Qt::QueuedConnection);
     }
-    return false;
+    if (workspaceChanged) {
+        QMetaObject::invokeMethod(this, &ServerEvents::WorkspaceChanged, Qt::QueuedConnection);
+    }
 }
 
 } // namespace desktop::x11

@@ -3,10 +3,10 @@
 
 #pragma once
 
+#include "desktop/x11.h"
+
 #include <optional>
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
 #include <QColor>
 #include <QMargins>
 #include <QObject>
@@ -43,10 +43,6 @@ std::optional<ServerView> ViewOf(const QWidget& window);
 // Maps `window` again, for the window manager to take it on.
 void MapAgain(const QWidget& window);
 
-// Asks the window manager to drop the full-screen state, and the maximised ones with `maximised`, that it set
-// on `window`.
-void ClearSizingStates(const QWidget& window, bool maximised);
-
 // Asks for the client area of `window` at `client`, given in the server's pixels on the root window: the
 // exact pixels, which Qt's scaled geometry cannot always express.
 void ConfigureClient(const QWidget& window, const QRect& client);
@@ -66,29 +62,30 @@ void SetBackground(const QWidget& window, const QColor& colour);
 
 // Tells whenever the server reports something that may have moved `window` away from where it belongs: it
 // was configured, re-parented or mapped, its window-manager states or frame changed, or another window
-// manager took over the display.
-class ServerEvents : public QObject, public QAbstractNativeEventFilter {
+// manager took over the display; and when the window manager put it on another workspace.
+class ServerEvents : public QObject, public ServerListener {
     Q_OBJECT
 
 public:
     explicit ServerEvents(QWidget* window);
-    ~ServerEvents() override;
-    ServerEvents(const ServerEvents&) = delete;
-    ServerEvents& operator=(const ServerEvents&) = delete;
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    void Seen(const xcb_generic_event_t& event) override;
 
 Q_SIGNALS:
     // Something of the window changed on the server.
     void WindowChanged();
     // A window manager came or was replaced.
     void WindowManagerChanged();
+    // The window's workspace changed (_NET_WM_DESKTOP).
+    void WorkspaceChanged();
 
 private:
     QPointer<QWidget> window_;
     xcb_window_t root_;
     xcb_atom_t state_;
+    xcb_atom_t wmState_;
     xcb_atom_t frameExtents_;
+    xcb_atom_t desktop_;
     xcb_atom_t supportingCheck_;
 };
 

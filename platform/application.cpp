@@ -51,6 +51,10 @@ Application::Application(int& argc, char** argv) : QApplication(desktop::ReadySe
 
 Application::~Application() = default;
 
+int Application::Finish(int exitCode) {
+    return desktop::FinishSession(exitCode);
+}
+
 bool Application::notify(QObject* receiver, QEvent* event) {
     // Qt refuses a window system's close request for a window that a modal dialog blocks, but a Wayland
     // compositor's comes as QWindow::close(), which it lets through: the main window would close under its

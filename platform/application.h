@@ -30,6 +30,10 @@ public:
     ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Ends the desktop session that the constructor readied, and hands `exitCode`, the event loop's, back to
+    // main(): on Wayland the process ends here.
+    int Finish(int exitCode);
 };
 
 // Shows the error's own text in a message box, as the default error handler does. Returns when the box is

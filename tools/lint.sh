@@ -10,6 +10,19 @@ mapfile -t sources < <(git ls-files -- 'app/*.cpp' 'board/*.cpp' 'desktop/*.cpp'
     'resources/*.cpp' 'ui/*.cpp')
 mapfile -t formatted < <(git ls-files -- '*.cpp' '*.h')
 
+# The layers: the windows reach the desktop only through the platform layer, and the X server's events reach
+# the program through one native event filter.
+if git grep -n '#include "desktop/' -- 'ui/*' 'app/*' >&2; then
+    echo "ui/ and app/ reach desktop/ only through platform/" >&2
+    exit 1
+fi
+filters=$(git grep -c 'installNativeEventFilter' -- 'app/*' 'board/*' 'desktop/*' 'fields/*' 'platform/*' 'ui/*' |
+    awk -F: '{ n += $2 } END { print n + 0 }')
+if [ "$filters" -ne 1 ]; then
+    echo "the product installs $filters native event filters; one is to hand every event on" >&2
+    exit 1
+fi
+
 clang-format --dry-run -Werror "${formatted[@]}"
 echo "clang-format: ${#formatted[@]} files clean"
 

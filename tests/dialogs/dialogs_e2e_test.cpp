@@ -2,8 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The real program's dialogs under the X11 window managers people run: each showing finds a dialog where the
-// previous one left it, a size the window manager forces on a fixed dialog is put back, the program's windows
-// stay together on the workspace the user looks at, a dialog follows its window to another monitor, and at
+// previous one left it, a size the window manager forces on a fixed dialog is put back, the program stays on
+// its workspace and may be minimised or hidden with the desktop shown, its dialogs going and coming with the
+// main window, a dialog follows its window to another monitor, and at
 // large scales every control of a dialog is on the work area.
 
 #include "tests/e2e_support/accessibility.h"
@@ -23,6 +24,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QRegularExpression>
+#include <QRgb>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -238,11 +240,42 @@ INSTANTIATE_TEST_SUITE_P(WindowManagers, DialogPlaceTest,
                                            PlaceCase{"OpenboxAbout", u"openbox"_s, kAbout}),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// Whether the window `id` is mapped and on the workspace the user looks at (or on every one).
-bool OnCurrentWorkspace(const e2e::XServer& server, const QString& id) {
-    const qint64 desktop = e2e::DesktopOf(server, id);
-    return e2e::WindowViewable(server, id) &&
-           (desktop == 0xFFFFFFFF || (desktop >= 0 && desktop == e2e::CurrentDesktop(server)));
+// Four workspaces, whatever the window manager starts with.
+bool FourWorkspaces(const e2e::XServer& server) {
+    e2e::Run(server, {u"wmctrl"_s, u"-n"_s, u"4"_s});
+    return e2e::WaitFor([&] { return e2e::Xdotool(server, {u"get_num_desktops"_s}) == u"4"_s; });
+}
+
+// KWin keeps the windows it hides mapped, so only the screen tells whether they are in sight.
+bool HidesByUnmapping(const QString& wm) {
+    return wm != u"kwin_x11"_s;
+}
+
+// Whether the board is in sight: most of the screen in the board's two colours, blue and yellow.
+bool BoardInSight(const e2e::XServer& server) {
+    const QImage screen = e2e::GrabScreen(server);
+    int samples = 0;
+    int board = 0;
+    for (int y = 0; y < screen.height(); y += 7) {
+        for (int x = 0; x < screen.width(); x += 7) {
+            const QRgb pixel = screen.pixel(x, y) & 0xFFFFFFu;
+            board += pixel == 0x0000FFu || pixel == 0xFFFF00u ? 1 : 0;
+            ++samples;
+        }
+    }
+    return samples > 0 && board * 2 > samples;
+}
+
+// Whether the program's window `id` is in sight: mapped and, where the window manager hides windows without
+// unmapping them, with the board on the screen.
+bool InSight(const e2e::XServer& server, const QString& wm, const QString& id) {
+    return e2e::WindowViewable(server, id) && (HidesByUnmapping(wm) || BoardInSight(server));
+}
+
+// Whether the window `id` is on `workspace`, and in sight exactly when the user looks at that workspace.
+bool OnWorkspace(const e2e::XServer& server, const QString& wm, const QString& id, qint64 workspace) {
+    return e2e::DesktopOf(server, id) == workspace &&
+           InSight(server, wm, id) == (e2e::CurrentDesktop(server) == workspace);
 }
 
 struct WorkspaceCase {
@@ -250,6 +283,8 @@ struct WorkspaceCase {
     QString wm;
     // The command, with "%m" for the main window's id and "%d" for the dialog's.
     QStringList command;
+    // The workspace the program ends on.
+    qint64 workspace;
 };
 void PrintTo(const WorkspaceCase& row, std::ostream* out) {
     *out << row.name;
@@ -257,14 +292,15 @@ void PrintTo(const WorkspaceCase& row, std::ostream* out) {
 
 class WorkspaceTest : public ::testing::TestWithParam<WorkspaceCase> {};
 
-TEST_P(WorkspaceTest, theWindowsStayTogetherOnTheWorkspaceTheUserLooksAt) {
+// The program lives on one workspace, as other programs do: the user may switch away from it, and a pager's
+// move of the main window takes the open dialog along. A modal dialog moved alone would leave a blocked board
+// behind: it goes back to its main window.
+TEST_P(WorkspaceTest, theProgramStaysOnItsWorkspaceWithItsDialog) {
     const WorkspaceCase& row = GetParam();
     Session session(row.wm, QSize(1280, 800));
     ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
-    // Four workspaces, whatever the window manager starts with.
-    e2e::Run(session.server, {u"wmctrl"_s, u"-n"_s, u"4"_s});
-    ASSERT_TRUE(
-        e2e::WaitFor([&] { return e2e::Xdotool(session.server, {u"get_num_desktops"_s}) == u"4"_s; }));
+    ASSERT_TRUE(FourWorkspaces(session.server));
+    const QRect workArea = session.MainWindow();
     const QString dialog = session.Open(kAbout);
     ASSERT_FALSE(dialog.isEmpty());
     const QRect before = session.Settled(dialog);
@@ -274,15 +310,24 @@ TEST_P(WorkspaceTest, theWindowsStayTogetherOnTheWorkspaceTheUserLooksAt) {
     const e2e::RunResult moved = e2e::Run(session.server, command);
     ASSERT_EQ(moved.exitCode, 0) << moved.err.toStdString();
     ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    const auto together = [&] {
+        return OnWorkspace(session.server, row.wm, session.window, row.workspace) &&
+               OnWorkspace(session.server, row.wm, dialog, row.workspace);
+    };
+    EXPECT_TRUE(e2e::WaitFor(together)) << "main window on " << e2e::DesktopOf(session.server, session.window)
+                                        << ", dialog on " << e2e::DesktopOf(session.server, dialog)
+                                        << ", the user looks at " << e2e::CurrentDesktop(session.server);
+    // Once the window manager has handled whatever the program asked after, it is still so.
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    EXPECT_TRUE(together());
 
+    // On the program's workspace the user finds it as it was, and the dialog answers its button.
+    e2e::Run(session.server, {u"wmctrl"_s, u"-s"_s, QString::number(row.workspace)});
     EXPECT_TRUE(e2e::WaitFor([&] {
-        return OnCurrentWorkspace(session.server, session.window) &&
-               OnCurrentWorkspace(session.server, dialog);
-    })) << "main window on "
-        << e2e::DesktopOf(session.server, session.window) << ", dialog on "
-        << e2e::DesktopOf(session.server, dialog) << ", the user looks at "
-        << e2e::CurrentDesktop(session.server);
-    // The dialog is where it was and answers its button.
+        return e2e::WindowViewable(session.server, session.window) &&
+               e2e::WindowViewable(session.server, dialog);
+    }));
+    EXPECT_EQ(session.MainWindow(), workArea);
     EXPECT_EQ(session.Settled(dialog), before);
     EXPECT_TRUE(session.Close(kAbout, dialog));
 }
@@ -293,16 +338,223 @@ const QStringList kSwitchWorkspace{u"wmctrl"_s, u"-s"_s, u"2"_s};
 
 INSTANTIATE_TEST_SUITE_P(
     WindowManagers, WorkspaceTest,
-    ::testing::Values(WorkspaceCase{"MetacityMoveMainWindow", u"metacity"_s, kMoveMainWindow},
-                      WorkspaceCase{"MetacitySwitch", u"metacity"_s, kSwitchWorkspace},
-                      WorkspaceCase{"IceWmMoveDialog", u"icewm"_s, kMoveDialog},
-                      WorkspaceCase{"IceWmMoveMainWindow", u"icewm"_s, kMoveMainWindow},
-                      WorkspaceCase{"IceWmSwitch", u"icewm"_s, kSwitchWorkspace},
-                      WorkspaceCase{"FluxboxMoveDialog", u"fluxbox"_s, kMoveDialog},
-                      WorkspaceCase{"Xfwm4MoveMainWindow", u"xfwm4"_s, kMoveMainWindow},
-                      WorkspaceCase{"KWinMoveMainWindow", u"kwin_x11"_s, kMoveMainWindow},
-                      WorkspaceCase{"KWinMoveDialog", u"kwin_x11"_s, kMoveDialog}),
+    ::testing::Values(WorkspaceCase{"OpenboxSwitch", u"openbox"_s, kSwitchWorkspace, 0},
+                      WorkspaceCase{"OpenboxMoveMainWindow", u"openbox"_s, kMoveMainWindow, 1},
+                      // openbox and KWin move a dialog's main window with it.
+                      WorkspaceCase{"OpenboxMoveDialog", u"openbox"_s, kMoveDialog, 1},
+                      WorkspaceCase{"MetacityMoveMainWindow", u"metacity"_s, kMoveMainWindow, 1},
+                      WorkspaceCase{"MetacitySwitch", u"metacity"_s, kSwitchWorkspace, 0},
+                      WorkspaceCase{"IceWmMoveDialog", u"icewm"_s, kMoveDialog, 0},
+                      WorkspaceCase{"IceWmMoveMainWindow", u"icewm"_s, kMoveMainWindow, 1},
+                      WorkspaceCase{"IceWmSwitch", u"icewm"_s, kSwitchWorkspace, 0},
+                      WorkspaceCase{"FluxboxMoveDialog", u"fluxbox"_s, kMoveDialog, 0},
+                      WorkspaceCase{"FluxboxMoveMainWindow", u"fluxbox"_s, kMoveMainWindow, 1},
+                      WorkspaceCase{"Xfwm4MoveMainWindow", u"xfwm4"_s, kMoveMainWindow, 1},
+                      WorkspaceCase{"Xfwm4Switch", u"xfwm4"_s, kSwitchWorkspace, 0},
+                      WorkspaceCase{"KWinMoveMainWindow", u"kwin_x11"_s, kMoveMainWindow, 1},
+                      WorkspaceCase{"KWinMoveDialog", u"kwin_x11"_s, kMoveDialog, 1}),
     [](const auto& row) { return std::string(row.param.name); });
+
+struct StepAwayCase {
+    const char* name;
+    QString wm;
+    // The dialog open while the user steps away, if any.
+    const Dialog* dialog;
+};
+void PrintTo(const StepAwayCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class StepAwayTest : public ::testing::TestWithParam<StepAwayCase> {};
+
+// The main window minimised stays minimised, an open dialog with it, until the user brings it back; then both
+// are there, the main window on the work area and the dialog over it with the keyboard.
+TEST_P(StepAwayTest, aMinimisedMainWindowStaysSoUntilActivatedAndTakesItsDialogAlong) {
+    const StepAwayCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QRect workArea = session.MainWindow();
+    QString dialog;
+    QRect before;
+    if (row.dialog != nullptr) {
+        dialog = session.Open(*row.dialog);
+        ASSERT_FALSE(dialog.isEmpty());
+        before = session.Settled(dialog);
+    }
+    const auto shown = [&](const QString& id) {
+        return id.isEmpty() || e2e::WindowViewable(session.server, id);
+    };
+
+    e2e::Xdotool(session.server, {u"windowminimize"_s, session.window});
+    EXPECT_TRUE(e2e::WaitFor([&] { return !shown(session.window) && (dialog.isEmpty() || !shown(dialog)); }));
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    EXPECT_FALSE(shown(session.window)) << "the main window came back by itself";
+    EXPECT_TRUE(dialog.isEmpty() || !shown(dialog)) << "the dialog stayed behind";
+
+    // As a task bar brings a window back.
+    e2e::Run(session.server, {u"wmctrl"_s, u"-i"_s, u"-a"_s, session.window});
+    const QString focus = dialog.isEmpty() ? session.window : dialog;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return shown(session.window) && shown(dialog) && e2e::ActiveWindow(session.server) == focus;
+    })) << "active: "
+        << e2e::ActiveWindow(session.server).toStdString();
+    EXPECT_EQ(session.MainWindow(), workArea);
+    if (row.dialog != nullptr) {
+        EXPECT_EQ(session.Settled(dialog), before);
+        EXPECT_TRUE(session.Close(*row.dialog, dialog));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StepAwayTest,
+                         ::testing::Values(StepAwayCase{"Openbox", u"openbox"_s, nullptr},
+                                           StepAwayCase{"OpenboxSettings", u"openbox"_s, &kSettings},
+                                           StepAwayCase{"Xfwm4Settings", u"xfwm4"_s, &kSettings},
+                                           StepAwayCase{"MetacityAbout", u"metacity"_s, &kAbout},
+                                           StepAwayCase{"IceWm", u"icewm"_s, nullptr},
+                                           StepAwayCase{"IceWmSettings", u"icewm"_s, &kSettings},
+                                           StepAwayCase{"FluxboxAbout", u"fluxbox"_s, &kAbout},
+                                           StepAwayCase{"KWinSettings", u"kwin_x11"_s, &kSettings}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class LoneDialogTest : public ::testing::TestWithParam<StepAwayCase> {};
+
+// A window manager that minimises a dialog alone would leave its main window blocked, with nothing in sight
+// to unblock it: the dialog comes back at once.
+TEST_P(LoneDialogTest, aDialogMinimisedAloneComesBackAtOnce) {
+    const StepAwayCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString dialog = session.Open(*row.dialog);
+    ASSERT_FALSE(dialog.isEmpty());
+    const QRect before = session.Settled(dialog);
+
+    e2e::Xdotool(session.server, {u"windowminimize"_s, dialog});
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return e2e::WindowViewable(session.server, dialog) &&
+               e2e::WindowViewable(session.server, session.window) &&
+               e2e::ActiveWindow(session.server) == dialog;
+    }));
+    EXPECT_EQ(session.Settled(dialog), before);
+    EXPECT_TRUE(session.Close(*row.dialog, dialog));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, LoneDialogTest,
+                         ::testing::Values(StepAwayCase{"IceWmSettings", u"icewm"_s, &kSettings},
+                                           StepAwayCase{"FluxboxAbout", u"fluxbox"_s, &kAbout},
+                                           StepAwayCase{"Xfwm4About", u"xfwm4"_s, &kAbout},
+                                           StepAwayCase{"MetacitySettings", u"metacity"_s, &kSettings}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class OwnedWindowTest : public ::testing::TestWithParam<StepAwayCase> {};
+
+// The message box and Qt's colour dialog have no place of their own: they open in the middle of the settings
+// dialog that owns them, wherever that is.
+TEST_P(OwnedWindowTest, windowsWithNoPlaceOfTheirOwnOpenOverTheirOwner) {
+    const StepAwayCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QString settings = session.Open(kSettings);
+    ASSERT_FALSE(settings.isEmpty());
+    const QRect owner = session.Settled(settings);
+    const auto programWindows = [&] {
+        return e2e::Xdotool(session.server, {u"search"_s, u"--onlyvisible"_s, u"--class"_s, u"^klyetnik$"_s})
+            .split(u'\n', Qt::SkipEmptyParts);
+    };
+
+    // A delay that is no number, and the focus taken from its field.
+    e2e::LeftClick(session.server, owner.topLeft() + QPoint(320, 24));
+    e2e::PressKeys(session.server, {u"ctrl+a"_s});
+    e2e::TypeText(session.server, u"x"_s);
+    e2e::LeftClick(session.server, owner.topLeft() + QPoint(60, 236));
+    QString box;
+    ASSERT_TRUE(e2e::WaitFor([&] {
+        const QStringList windows = programWindows();
+        for (const QString& id : windows) {
+            if (id != session.window && id != settings) {
+                box = id;
+            }
+        }
+        return !box.isEmpty();
+    })) << "no message box";
+    const QRect message = session.Settled(box);
+    EXPECT_TRUE(owner.contains(message.center())) << Text(message) << " over " << Text(owner);
+    e2e::PressKeys(session.server, {u"Return"_s});
+    ASSERT_TRUE(e2e::WaitFor([&] { return programWindows().size() == 2; }));
+    e2e::PressKeys(session.server, {u"ctrl+a"_s});
+    e2e::TypeText(session.server, u"0.5"_s);
+
+    e2e::LeftClick(session.server, owner.topLeft() + QPoint(256 + 40, 180 + 12));
+    const QString colour = session.app->waitForWindow(u"Select Color"_s);
+    ASSERT_FALSE(colour.isEmpty());
+    const QRect colourDialog = session.Settled(colour);
+    EXPECT_TRUE(owner.contains(colourDialog.center())) << Text(colourDialog) << " over " << Text(owner);
+    e2e::PressKeys(session.server, {u"Escape"_s});
+    EXPECT_TRUE(e2e::WaitFor([&] { return !e2e::WindowViewable(session.server, colour); }));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, OwnedWindowTest,
+                         ::testing::Values(StepAwayCase{"Openbox", u"openbox"_s, &kSettings},
+                                           StepAwayCase{"Metacity", u"metacity"_s, &kSettings},
+                                           StepAwayCase{"IceWm", u"icewm"_s, &kSettings},
+                                           StepAwayCase{"Fluxbox", u"fluxbox"_s, &kSettings},
+                                           StepAwayCase{"Xfwm4", u"xfwm4"_s, &kSettings}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+class ShowDesktopTest : public ::testing::TestWithParam<StepAwayCase> {};
+
+// "Show desktop" hides the program's windows with everything else, and leaving it brings back what was there,
+// another program's window too. (fluxbox takes no request for it, and KWin without Plasma's desktop shows
+// none.)
+TEST_P(ShowDesktopTest, hidesTheProgramWithTheOthersAndLeavingItBringsAllBack) {
+    const StepAwayCase& row = GetParam();
+    Session session(row.wm, QSize(1280, 800));
+    ASSERT_TRUE(session.problem.isEmpty()) << session.problem.toStdString();
+    const QRect workArea = session.MainWindow();
+    e2e::App other(session.server, u"xmessage"_s, {}, {u"-title"_s, u"another program"_s, u"another"_s});
+    QString another = other.waitForWindow(u"another program"_s);
+    ASSERT_FALSE(another.isEmpty());
+    if (!HidesByUnmapping(row.wm)) {
+        // Only the board can be told on the screen.
+        another.clear();
+    }
+    QString dialog;
+    if (row.dialog != nullptr) {
+        dialog = session.Open(*row.dialog);
+        ASSERT_FALSE(dialog.isEmpty());
+        session.Settled(dialog);
+    }
+    const auto shown = [&](const QString& id) { return id.isEmpty() || InSight(session.server, row.wm, id); };
+    const auto showing = [&] {
+        return e2e::Run(session.server, {u"xprop"_s, u"-root"_s, u"_NET_SHOWING_DESKTOP"_s})
+            .out.contains(u"= 1"_s);
+    };
+
+    ASSERT_EQ(e2e::Run(session.server, {u"wmctrl"_s, u"-k"_s, u"on"_s}).exitCode, 0);
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        return !shown(session.window) && (dialog.isEmpty() || !shown(dialog)) && !shown(another);
+    })) << "main window "
+        << shown(session.window) << ", dialog " << shown(dialog) << ", another " << shown(another);
+    // The program does not undo the user's request.
+    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    EXPECT_TRUE(showing());
+    EXPECT_FALSE(shown(session.window));
+
+    ASSERT_EQ(e2e::Run(session.server, {u"wmctrl"_s, u"-k"_s, u"off"_s}).exitCode, 0);
+    EXPECT_TRUE(e2e::WaitFor([&] { return shown(session.window) && shown(dialog) && shown(another); }))
+        << "main window " << shown(session.window) << ", dialog " << shown(dialog) << ", another "
+        << shown(another);
+    EXPECT_EQ(session.MainWindow(), workArea);
+    if (row.dialog != nullptr) {
+        EXPECT_TRUE(session.Close(*row.dialog, dialog));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, ShowDesktopTest,
+                         ::testing::Values(StepAwayCase{"Openbox", u"openbox"_s, nullptr},
+                                           StepAwayCase{"Xfwm4", u"xfwm4"_s, nullptr},
+                                           StepAwayCase{"IceWmAbout", u"icewm"_s, &kAbout}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct SizeCase {
     const char* name;

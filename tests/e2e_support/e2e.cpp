@@ -454,7 +454,8 @@ QStringList FolderContents(const QString& folder) {
     return found;
 }
 
-App::App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment)
+App::App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment,
+         const QStringList& arguments)
     : server_(server) {
     if (!folders_.Ok()) {
         throw std::runtime_error("no temporary user folders for the program");
@@ -463,6 +464,7 @@ App::App(const XServer& server, const QString& program, const QProcessEnvironmen
     env.insert(extraEnvironment);
     process_.setProcessEnvironment(env);
     process_.setProgram(program);
+    process_.setArguments(arguments);
     process_.start();
     if (!process_.waitForStarted(10000)) {
         throw std::runtime_error(

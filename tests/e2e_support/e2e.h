@@ -182,7 +182,8 @@ QStringList FolderContents(const QString& folder);
 // started throws, so that the test ends at once.
 class App {
 public:
-    App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment = {});
+    App(const XServer& server, const QString& program, const QProcessEnvironment& extraEnvironment = {},
+        const QStringList& arguments = {});
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;

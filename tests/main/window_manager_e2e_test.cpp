@@ -118,8 +118,10 @@ QList<QStringList> AltDrag(const QString& button) {
 INSTANTIATE_TEST_SUITE_P(UnderOpenbox, UserActionTest,
                          ::testing::Values(UserAction{"AltDragMoves", AltDrag(u"1"_s)},
                                            UserAction{"AltRightDragResizes", AltDrag(u"3"_s)},
-                                           UserAction{"Minimise",
-                                                      {{u"xdotool"_s, u"windowminimize"_s, u"%w"_s}}},
+                                           // Minimised, then brought back as a task bar does.
+                                           UserAction{"MinimiseAndActivate",
+                                                      {{u"xdotool"_s, u"windowminimize"_s, u"%w"_s},
+                                                       {u"wmctrl"_s, u"-i"_s, u"-a"_s, u"%w"_s}}},
                                            // A pager's or a task bar's request, which xdotool cannot send.
                                            UserAction{"MaximiseRequest",
                                                       {{u"wmctrl"_s, u"-i"_s, u"-r"_s, u"%w"_s, u"-b"_s,
@@ -221,28 +223,41 @@ void PrintTo(const DialogCase& row, std::ostream* out) {
 
 class MinimisedDialogTest : public ::testing::TestWithParam<DialogCase> {};
 
-TEST_P(MinimisedDialogTest, comesBackAtOnceWithTheMainWindow) {
+// openbox minimises a dialog with the windows it belongs to: the whole program goes to the task bar, and
+// stays there until the user brings it back; then the dialog is over the main window with the keyboard, every
+// dialog of a chain too.
+TEST_P(MinimisedDialogTest, goesWithTheMainWindowAndComesBackWithIt) {
     Session session(QSize(1280, 800), 30);
     ASSERT_TRUE(session.server.ok()) << session.server.error().toStdString();
     ASSERT_FALSE(session.window.isEmpty());
     QRect where;
     ASSERT_TRUE(session.WindowCovers(QRect(0, 30, 1280, 770), where)) << Text(where);
     e2e::LeftClick(session.server, GetParam().opener(where));
+    QString first;
     if (!GetParam().from.isEmpty()) {
-        const QString first = session.app->waitForWindow(GetParam().from);
+        first = session.app->waitForWindow(GetParam().from);
         ASSERT_FALSE(first.isEmpty());
         e2e::LeftClick(session.server, GetParam().openerThere(e2e::ClientRect(session.server, first)));
     }
     const QString dialog = session.app->waitForWindow(GetParam().title);
     ASSERT_FALSE(dialog.isEmpty());
+    const auto viewable = [&](bool expected) {
+        for (const QString& id : {session.window, first, dialog}) {
+            if (!id.isEmpty() && e2e::WindowViewable(session.server, id) != expected) {
+                return false;
+            }
+        }
+        return true;
+    };
 
     e2e::Xdotool(session.server, {u"windowminimize"_s, dialog});
+    EXPECT_TRUE(e2e::WaitFor([&] { return viewable(false); }));
     ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
-    EXPECT_TRUE(e2e::WaitFor([&] {
-        return e2e::WindowViewable(session.server, dialog) &&
-               e2e::WindowViewable(session.server, session.window) &&
-               e2e::ActiveWindow(session.server) == dialog;
-    }));
+    EXPECT_TRUE(viewable(false)) << "a window came back by itself";
+
+    e2e::Run(session.server, {u"wmctrl"_s, u"-i"_s, u"-a"_s, session.window});
+    EXPECT_TRUE(e2e::WaitFor([&] { return viewable(true) && e2e::ActiveWindow(session.server) == dialog; }))
+        << "active: " << e2e::ActiveWindow(session.server).toStdString();
     EXPECT_TRUE(session.WindowCovers(QRect(0, 30, 1280, 770), where)) << Text(where);
 }
 

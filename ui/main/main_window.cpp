@@ -5,12 +5,11 @@
 
 #include "board/draw_pole.h"
 #include "board/oscillation.h"
-#include "desktop/window_keeper.h"
-#include "desktop/work_area.h"
 #include "fields/fields.h"
 #include "platform/application.h"
 #include "platform/bevel.h"
 #include "platform/design.h"
+#include "platform/desktop_window.h"
 #include "platform/keys.h"
 #include "platform/paint_box.h"
 #include "platform/panel.h"
@@ -72,8 +71,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     ConnectHandler(im, &platform::PaintBox::Paint, this, [this] { imPaint(im); });
     ConnectHandler(Timer1, &platform::Timer::Tick, this, [this] { Timer1Timer(Timer1); });
 
-    desktop::KeepWindow(this, desktop::WindowKind::Fixed);
-    workArea_ = new desktop::WorkAreaCover(this);
+    workArea_ = std::make_unique<platform::WorkAreaWindow>(this);
 
     platform::RunHandler([this] { FormCreate(this); });
 }

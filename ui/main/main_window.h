@@ -7,12 +7,9 @@
 #include "board/params.h"
 
 #include <cstdint>
+#include <memory>
 
 #include <QWidget>
-
-namespace desktop {
-class WorkAreaCover;
-}
 
 namespace platform {
 class PaintBox;
@@ -20,6 +17,7 @@ class Panel;
 class Rule;
 class Timer;
 class ToolBar;
+class WorkAreaWindow;
 class ToolButton;
 } // namespace platform
 
@@ -74,7 +72,7 @@ private:
     platform::Rule* ToolButton6 = nullptr;
     platform::Panel* Panel1 = nullptr;
     // Keeps the window over the desktop's work area.
-    desktop::WorkAreaCover* workArea_ = nullptr;
+    std::unique_ptr<platform::WorkAreaWindow> workArea_;
 };
 
 // The one main window, created first at start-up.

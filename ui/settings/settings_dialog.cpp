@@ -3,11 +3,11 @@
 
 #include "ui/settings/settings_dialog.h"
 
-#include "desktop/window_keeper.h"
 #include "fields/fields.h"
 #include "platform/application.h"
 #include "platform/bevel.h"
 #include "platform/design.h"
+#include "platform/desktop_window.h"
 #include "platform/panel.h"
 #include "ui/settings/controls.h"
 
@@ -120,7 +120,7 @@ TForm2::TForm2(board::BoardParams& board, QWidget* parent)
     ColorDialog1->setObjectName(u"ColorDialog1"_s);
     // Qt's own dialog, the same on every desktop.
     ColorDialog1->setOption(QColorDialog::DontUseNativeDialog);
-    desktop::KeepWindow(ColorDialog1, desktop::WindowKind::ResizableDialog);
+    platform::KeepResizableDialog(ColorDialog1);
     ColorDialog1->setCurrentColor(ToQColor(board::clBlack));
 
     Label3->SetColor(kSwatchGreen);

@@ -1,0 +1,32 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+class QWidget;
+
+namespace desktop {
+class WorkAreaCover;
+}
+
+namespace platform {
+
+// A borderless window that covers the desktop's work area whenever it is shown and not minimised, and that
+// the user may minimise and leave on its workspace like any other.
+class WorkAreaWindow {
+public:
+    explicit WorkAreaWindow(QWidget* window);
+
+    // Puts the window on the work area now, if it is visible and not minimised.
+    void Cover();
+
+private:
+    // A child of the window.
+    desktop::WorkAreaCover* cover_ = nullptr;
+};
+
+// Keeps a dialog that the program did not build itself (Qt's colour dialog) as the program keeps its own: it
+// opens over its owner, stays whole on the screen, may be resized, and goes and comes with its owner.
+void KeepResizableDialog(QWidget* dialog);
+
+} // namespace platform
