@@ -65,7 +65,6 @@ constexpr std::uint32_t kDecorationTitle = 1u << 3;
 constexpr std::uint32_t kDecorationMenu = 1u << 4;
 
 constexpr std::uint32_t kStateRemove = 0;
-constexpr std::uint32_t kStateAdd = 1;
 // Sent on behalf of the user's own request, which window managers carry out without second thoughts.
 constexpr std::uint32_t kSourceUser = 2;
 // _NET_MOVERESIZE_WINDOW: which of x, y, width and height are given, for the client area itself (static
