@@ -124,6 +124,16 @@ void ReturnModalDialogs() {
     new ModalDialogReturner(qGuiApp);
 }
 
+// QWidget's own making and dropping of a top-level widget's native window, which take the widget's backing
+// store along; Qt offers them to subclasses only.
+class NativeWindow : public QWidget {
+public:
+    static void Remake(QWidget& widget) {
+        (widget.*(&NativeWindow::destroy))(true, true);
+        (widget.*(&NativeWindow::create))(0, true, true);
+    }
+};
+
 class Keeper : public QObject {
 public:
     Keeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
@@ -217,18 +227,22 @@ private:
         const bool active = handle->isActive();
         // Through the native window, which hides and shows the widget without ending a dialog's loop.
         handle->setVisible(false);
-        handle->destroy();
-        if (kind_ == WindowKind::Fixed) {
-            // Qt 6.4 draws into any free buffer of the right number of pixels, whatever scale it was made
-            // for: a window that the compositor gives half its size at twice the scale would get the old
-            // pixels back. A first frame one pixel taller leaves no buffer of the old scale behind; the
-            // compositor's size follows at once.
-            window_->resize(window_->width(), window_->height() + 1);
+        // Qt 6.4 draws into any free buffer of the right number of pixels, whatever scale it was made for: a
+        // window that the compositor gives half its size at twice the scale would be painted at the old scale
+        // into a buffer of the old one. The widget's backing store goes with its native window, and no buffer
+        // of the old scale is left.
+        NativeWindow::Remake(*window_);
+        QWindow* fresh = window_->windowHandle();
+        if (fresh == nullptr) {
+            return;
         }
+        // The new native window starts with none of the widget's states: the main window's maximised one
+        // with it.
+        fresh->setWindowStates(window_->windowState());
         if (visible) {
-            handle->setVisible(true);
+            fresh->setVisible(true);
             if (active) {
-                handle->requestActivate();
+                fresh->requestActivate();
             }
         }
     }

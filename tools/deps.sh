@@ -21,6 +21,8 @@ test_packages=(
     # KWin draws no frame without a decoration of its own; Debian only recommends Breeze's.
     kwin-style-breeze
     weston sway wtype grim kwin-wayland
+    # KDE's own tool to change an output's scale, a Qt 5 program on Wayland.
+    libkf5screen-bin qtwayland5
     dpkg-dev desktop-file-utils lintian appstream man-db groff-base
     debhelper autopkgtest diffoscope-minimal imagemagick
     locales

@@ -9,9 +9,13 @@
 #include "tests/wayland/weston.h"
 
 #include <csignal>
+#include <utility>
 
 #include <QFile>
+#include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -68,6 +72,93 @@ TEST(KWinEndToEnd, theMainWindowAsksToBeMaximisedAgainWhenKWinTakesThatAway) {
     EXPECT_TRUE(e2e::WaitFor([&] {
         return kwin.RunScript(kShowWindow) && kwin.Log().count(maximised) > shown;
     })) << kwin.Log().toStdString();
+    EXPECT_TRUE(program.Running());
+    program.Signal(SIGTERM);
+    program.WaitForExit(5s);
+}
+
+// What kscreen-doctor, KDE's own tool, sets for KWin's virtual output; false when it failed.
+bool SetOutput(const wayland_test::KWin& kwin, const QString& setting) {
+    QProcess tool;
+    const e2e::UserFolders folders;
+    tool.setProcessEnvironment(kwin.ClientEnvironment(folders));
+    tool.start(u"kscreen-doctor"_s, {u"output.Virtual-0."_s + setting});
+    return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The buffer that the program's protocol log shows attached first after `from` to a surface at buffer scale
+// `scale`, as "width x height" from the request that made it; empty while there is none. A buffer that was
+// made after `from` is one made for the new scale.
+QString FirstFrameAtScale(const QString& log, qsizetype from, int scale) {
+    const qsizetype scaled = log.indexOf(u".set_buffer_scale(%1)"_s.arg(scale), from);
+    if (scaled < 0) {
+        return {};
+    }
+    static const QRegularExpression attach(u"attach\\((wl_buffer@\\d+), "_s);
+    const QRegularExpressionMatch attached = attach.match(log, scaled);
+    if (!attached.hasMatch()) {
+        return {};
+    }
+    const QRegularExpression made(u"create_buffer\\(new id "_s +
+                                  QRegularExpression::escape(attached.captured(1)) +
+                                  u", \\d+, (\\d+), (\\d+),"_s);
+    // The last one made under that name before the attach, if it came after `from`.
+    QRegularExpressionMatch found;
+    for (QRegularExpressionMatchIterator it = made.globalMatch(log.left(attached.capturedStart()));
+         it.hasNext();) {
+        found = it.next();
+    }
+    if (!found.hasMatch() || found.capturedStart() < from) {
+        return u"a buffer made before"_s;
+    }
+    return found.captured(1) + u"x"_s + found.captured(2);
+}
+
+// kscreen-doctor output.<name>.scale.2: the main window, made anew for the new scale, draws its first frame
+// into a buffer made for it, of twice the pixels each way; and back at scale 1 as well. Qt 6.4 left alone
+// reuses a buffer of the right number of pixels made at the old scale, and draws the whole window into a
+// quarter of it.
+TEST(KWinEndToEnd, aNewScaleOfTheOutputIsDrawnIntoBuffersMadeForIt) {
+    if (const QString missing = wayland_test::KWinMissingPieces(); !missing.isEmpty()) {
+        GTEST_SKIP() << missing.toStdString();
+    }
+    if (QStandardPaths::findExecutable(u"kscreen-doctor"_s).isEmpty()) {
+        GTEST_SKIP() << "not installed: kscreen-doctor (tools/deps.sh test installs it)";
+    }
+    wayland_test::KWin kwin(kOutput);
+    ASSERT_TRUE(kwin.ok()) << kwin.error().toStdString();
+    e2e::UserFolders folders;
+    QTemporaryDir output;
+    QProcessEnvironment environment = kwin.ClientEnvironment(folders);
+    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+    wayland_test::Child program({QStringLiteral(KL_APP_PATH)}, environment, output.path(),
+                                output.filePath(u"klyetnik.out"_s));
+    ASSERT_TRUE(program.error().isEmpty()) << program.error().toStdString();
+    const auto printed = [&] {
+        QFile file(output.filePath(u"klyetnik.out"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    };
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] { return kwin.RunScript(kShowWindow) && kwin.Log().contains(u"klyetnik window 1280x800"_s); },
+        20s))
+        << kwin.Log().toStdString();
+
+    for (const auto& [scale, window] : {std::pair{2, u"640x400"_s}, std::pair{1, u"1280x800"_s}}) {
+        SCOPED_TRACE(scale);
+        const qsizetype mark = printed().size();
+        const qsizetype shown = kwin.Log().count(u"klyetnik window "_s + window);
+        ASSERT_TRUE(SetOutput(kwin, u"scale.%1"_s.arg(scale)));
+        QString frame;
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            frame = FirstFrameAtScale(printed(), mark, scale);
+            return !frame.isEmpty();
+        })) << printed().mid(mark).toStdString();
+        EXPECT_EQ(frame.toStdString(), "1280x800");
+        // Still maximised over the whole output, in its logical pixels.
+        EXPECT_TRUE(e2e::WaitFor([&] {
+            return kwin.RunScript(kShowWindow) && kwin.Log().count(u"klyetnik window "_s + window) > shown;
+        })) << kwin.Log().toStdString();
+    }
     EXPECT_TRUE(program.Running());
     program.Signal(SIGTERM);
     program.WaitForExit(5s);

@@ -375,6 +375,23 @@ TEST_F(SwayEndToEnd, theMainWindowBackFromTheScratchpadFillsTheOutputOnceTiledAg
         << view.value(u"type"_s).toString().toStdString();
 }
 
+// A new scale while a dialog is open makes the dialog anew as well: it is still open, has the focus back, and
+// its button answers.
+TEST_F(SwayEndToEnd, anOpenDialogOutlivesANewScaleAndStillAnswers) {
+    ASSERT_NO_FATAL_FAILURE(Start({kNoBorder}));
+    ASSERT_FALSE(OpenDialog(kAboutButton, u"О программе"_s).isEmpty());
+    const qsizetype scaled = sway->Log().size();
+    ASSERT_TRUE(sway->Message({u"output"_s, wayland_test::Sway::Output(), u"scale"_s, u"2"_s}));
+    ASSERT_TRUE(e2e::WaitFor([&] { return CrispBoard(sway->Screenshot(), 2); }, 20s));
+    EXPECT_TRUE(e2e::WaitFor([&] {
+        const QJsonObject dialog = ViewTitled(sway->Tree(), u"О программе"_s);
+        return dialog.value(u"focused"_s).toBool() && dialog.value(u"visible"_s).toBool();
+    })) << sway->Log().mid(scaled).toStdString();
+    ASSERT_TRUE(sway->Type({u"-k"_s, u"Return"_s}));
+    EXPECT_TRUE(DialogGone(u"О программе"_s));
+    EXPECT_TRUE(program->process.Running());
+}
+
 // At output scale 2 Qt's colour dialog needs 1058 x 810 pixels, more than the 1280 x 800 output: the program
 // fits it to the output with room for sway's frame, what does not fit scrolling.
 TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
