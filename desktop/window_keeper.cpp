@@ -391,6 +391,12 @@ public:
         }
     }
 
+    // Nothing scheduled: no look or correction still to come.
+    bool Idle() const {
+        return pending_ == 0 && !settle_.isActive() && !verify_.isActive() && !frameCheck_.isActive() &&
+               !follow_.isActive() && !stepAway_.isActive() && !workspace_.isActive();
+    }
+
     // The dialog has been built again at a new scale, at its full size: it is fitted again from there.
     void Rebuilt() {
         shrinker_.Forget();
@@ -406,7 +412,14 @@ private:
     template <typename Function>
     void Later(Function function) {
         // After Qt and the other filters have seen the event, and outside their handling of it.
-        QMetaObject::invokeMethod(this, function, Qt::QueuedConnection);
+        ++pending_;
+        QMetaObject::invokeMethod(
+            this,
+            [this, function] {
+                --pending_;
+                function();
+            },
+            Qt::QueuedConnection);
     }
 
     void Showing() {
@@ -787,6 +800,8 @@ private:
 
     QPointer<QWidget> window_;
     WindowKind kind_;
+    // Calls put off until after the event at hand, not yet made.
+    int pending_ = 0;
     // The window the dialog opens over, whose screen it follows.
     QPointer<QWidget> owner_;
     // Where the dialog's client area was left, in the desktop's coordinates; none before the first showing,
@@ -842,6 +857,14 @@ void KeepWindow(QWidget* window, WindowKind kind) {
     if (CurrentPlatform() == PlatformKind::Wayland) {
         wayland::KeepWindow(window, kind);
     }
+}
+
+bool Settled(const QWidget& window) {
+    // Only KeepWindow makes a child of this name.
+    const auto* keeper = static_cast<const WindowKeeper*>(
+        window.findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
+    const auto* cover = window.findChild<WorkAreaCover*>(QString(), Qt::FindDirectChildrenOnly);
+    return (keeper == nullptr || keeper->Idle()) && (cover == nullptr || cover->Idle());
 }
 
 void Rebuilt(QWidget* dialog) {

@@ -14,6 +14,10 @@ namespace desktop {
 // as it blocks its owner.
 void KeepWindow(QWidget* window, WindowKind kind);
 
+// Whether the keepers of `window` have nothing scheduled: every look at the window and every correction they
+// meant to make is made, until the desktop says something new.
+bool Settled(const QWidget& window);
+
 // Keeps `dialog` on the screen that `owner` lies on, when it would open on another one, at its place relative
 // to the top left corner of the screen: a dialog opens over the main window whichever monitor is the primary
 // one. Call it before each showing.

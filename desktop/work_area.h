@@ -62,6 +62,9 @@ public:
     // Puts the window on the work area now, if it is visible and not minimised.
     void Cover();
 
+    // No look at the window still to come.
+    bool Idle() const { return !verifyTimer_.isActive(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

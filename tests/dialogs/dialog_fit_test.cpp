@@ -49,8 +49,8 @@ QRect OnScreen(const QWidget& widget) {
 void Show(QDialog& dialog) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    // The keeper looks at the frame a moment after the showing.
-    QTest::qWait(700);
+    // The keeper looks at the frame a few times after the showing.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::Settled(dialog); }));
 }
 
 TEST(DialogFitTest, colourDialogTallerThanTheScreenScrollsWithItsButtonsInView) {

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -407,14 +408,20 @@ TEST_F(SwayEndToEnd, theColourDialogFitsTheOutputAtScale2) {
     // sway's rectangles and pointer are in the output's logical pixels, half its own.
     QJsonObject settings = OpenDialog(kSettingsButton, u"Настройки"_s);
     ASSERT_FALSE(settings.isEmpty());
-    // sway may focus the dialog before it has laid it out at its size and in its place, on a loaded machine
-    // too late for the click below.
+    // sway may focus the dialog before it has laid it out at its size and in its place, and before it has
+    // put its title bar above it; on a loaded machine too late for the click below, which then lands a title
+    // bar's height too high.
     ASSERT_TRUE(e2e::WaitFor([&] {
         settings = ViewTitled(sway->Tree(), u"Настройки"_s);
         const QJsonObject window = settings.value(u"window_rect"_s).toObject();
+        // The title bar, once there, lies just above the rectangle.
+        const QJsonObject title = settings.value(u"deco_rect"_s).toObject();
         return window.value(u"width"_s).toInt() == 467 && window.value(u"height"_s).toInt() == 261 &&
+               title.value(u"height"_s).toInt() > 0 &&
+               RectOf(settings).y() == title.value(u"y"_s).toInt() + title.value(u"height"_s).toInt() &&
                QRect(QPoint(0, 0), kOutput / 2).contains(RectOf(settings));
-    })) << "the settings dialog is not laid out";
+    })) << "the settings dialog is not laid out: "
+        << QJsonDocument(settings).toJson(QJsonDocument::Compact).toStdString();
     // The first swatch, in the middle of its designed place within the dialog's window.
     const QJsonObject window = settings.value(u"window_rect"_s).toObject();
     const QPoint client =
