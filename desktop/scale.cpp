@@ -16,6 +16,7 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QScreen>
 
 namespace desktop {
@@ -146,6 +147,15 @@ double ScaleBeyondQt() {
 }
 
 ScaleWatcher::ScaleWatcher(QObject* parent) : QObject(parent) {
+    // Made with the first watcher, and gone with the application object.
+    static QPointer<ScaleWatcher> shared;
+    if (shared == nullptr) {
+        shared = new ScaleWatcher(Shared{});
+    }
+    connect(shared, &ScaleWatcher::Changed, this, &ScaleWatcher::Changed);
+}
+
+ScaleWatcher::ScaleWatcher(Shared) : QObject(qGuiApp) {
     if (CurrentPlatform() == PlatformKind::X11) {
         // The densities at start are taken before anything can change them.
         Known();

@@ -24,7 +24,8 @@ double ScaleBeyondQt();
 
 // Tells, a moment after it happened, that the scale the windows are drawn at may have changed: a screen's
 // density, ratio or size, a screen that came, went or became the primary one, or a new Xft.dpi in the X
-// resources. ScaleBeyondQt() has the new figure by then.
+// resources. ScaleBeyondQt() has the new figure by then. All watchers hear it from one shared watch of the
+// desktop, which reads the density once for each change.
 class ScaleWatcher : public QObject {
     Q_OBJECT
 
@@ -36,6 +37,10 @@ Q_SIGNALS:
     void Changed();
 
 private:
+    // The shared watch itself.
+    struct Shared {};
+    explicit ScaleWatcher(Shared);
+
     void Watch(QScreen* screen);
     void Notify();
     void Announce();
