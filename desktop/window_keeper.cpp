@@ -3,6 +3,7 @@
 
 #include "desktop/window_keeper.h"
 
+#include "desktop/pixels.h"
 #include "desktop/platform_kind.h"
 #include "desktop/wayland.h"
 #include "desktop/work_area.h"
@@ -57,22 +58,13 @@ QRect AreaOf(const QScreen& screen) {
         return area;
     }
     const QRect nativeScreen = x11::NativeGeometry(screen);
-    const std::optional<QRect> announced = primary ? x11::AnnouncedWorkArea() : std::nullopt;
-    const QRect native = announced ? *announced & nativeScreen : nativeScreen;
-    if (native.isEmpty()) {
-        return area;
+    std::optional<pixels::NativeArea> native = pixels::NativeArea{nativeScreen, nativeScreen};
+    if (primary) {
+        native = pixels::NativeWorkArea(screen);
+    } else if (nativeScreen.isEmpty()) {
+        native.reset();
     }
-    // Qt keeps the screen's top left corner unscaled.
-    const QPoint corner = nativeScreen.topLeft();
-    const auto inward = [&](int from, int origin) {
-        return origin + static_cast<int>(std::ceil((from - origin) / ratio));
-    };
-    const auto outward = [&](int to, int origin) {
-        return origin + static_cast<int>(std::floor((to - origin) / ratio));
-    };
-    return QRect(
-        QPoint(inward(native.left(), corner.x()), inward(native.top(), corner.y())),
-        QPoint(outward(native.right() + 1, corner.x()) - 1, outward(native.bottom() + 1, corner.y()) - 1));
+    return native ? pixels::LogicalWithin(screen, native->screen, native->area) : area;
 }
 
 // Where a frame of `size` at `at` lies when moved into `area` as little as it takes; a frame larger than the
@@ -83,35 +75,12 @@ QPoint Within(QPoint at, QSize size, const QRect& area) {
     return {x, y};
 }
 
-// Where a point of the desktop lies in the server's pixels, and back: Qt keeps each screen's top left corner
-// unscaled and scales the rest by the screen's device pixel ratio.
-QPoint ToNative(QPoint logical) {
-    const QScreen* screen = ScreenOf(logical);
-    const QPoint corner = screen->geometry().topLeft();
-    return corner + (QPointF(logical - corner) * screen->devicePixelRatio()).toPoint();
-}
-
-QPoint FromNative(QPoint native) {
-    const QScreen* found = QGuiApplication::primaryScreen();
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect geometry = screen->geometry();
-        const QRect scaled(geometry.topLeft(),
-                           (QSizeF(geometry.size()) * screen->devicePixelRatio()).toSize());
-        if (scaled.contains(native)) {
-            found = screen;
-            break;
-        }
-    }
-    const QPoint corner = found->geometry().topLeft();
-    return corner + (QPointF(native - corner) / found->devicePixelRatio()).toPoint();
-}
-
 // The middle of `window` on the desktop: on X11 where the server has it now, since Qt's idea lags behind
 // while a window manager works through a backlog of moves.
 QPoint CentreOf(const QWidget& window) {
     if (CurrentPlatform() == PlatformKind::X11 && window.isVisible()) {
         if (const std::optional<x11::ServerView> view = x11::ViewOf(window); view && view->viewable) {
-            return FromNative(view->client.center());
+            return pixels::FromNative(view->client.center());
         }
     }
     return window.geometry().center();
@@ -486,7 +455,7 @@ private:
     void AskForPlace(const QRect& client) {
         if (CurrentPlatform() == PlatformKind::X11) {
             const QSize size = (QSizeF(client.size()) * window_->devicePixelRatio()).toSize();
-            x11::MoveClientTo(window_, QRect(ToNative(client.topLeft()), size));
+            x11::MoveClientTo(window_, QRect(pixels::ToNative(client.topLeft()), size));
         }
     }
 
@@ -542,7 +511,7 @@ private:
         margins_ = FrameMargins();
         const std::optional<QPoint> real =
             CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
-        moved_ = real ? FromNative(*real) : window_->geometry().topLeft();
+        moved_ = real ? pixels::FromNative(*real) : window_->geometry().topLeft();
         if (!place_ && !opened_) {
             opened_ = moved_;
         }
@@ -679,7 +648,7 @@ private:
             return;
         }
         const std::optional<QPoint> real = x11::ClientPosition(window_);
-        if (real && *real == ToNative(*place_)) {
+        if (real && *real == pixels::ToNative(*place_)) {
             // There: whatever moves it from now on is the user's doing.
             placed_.invalidate();
             return;
@@ -703,7 +672,7 @@ private:
             CurrentPlatform() == PlatformKind::X11 && window_->testAttribute(Qt::WA_Mapped)
                 ? x11::ClientPosition(window_)
                 : std::nullopt;
-        return {real ? FromNative(*real) : window_->geometry().topLeft(), window_->size()};
+        return {real ? pixels::FromNative(*real) : window_->geometry().topLeft(), window_->size()};
     }
 
     QMargins FrameMargins() const {
@@ -736,14 +705,19 @@ private:
         if (window_ == nullptr || owner_ == nullptr || !window_->isVisible()) {
             return;
         }
-        if (owner_->isMinimized()) {
+        const bool ownerMinimised = owner_->isMinimized();
+        if (ownerMinimised) {
             if (!window_->isMinimized()) {
                 stepAway_.stop();
                 window_->setWindowState(window_->windowState() | Qt::WindowMinimized);
             }
         } else if (window_->isMinimized()) {
             BringBack();
+        } else if (ownerWasMinimised_) {
+            // The window manager brought both back and activated the owner, which the dialog blocks.
+            Activate();
         }
+        ownerWasMinimised_ = ownerMinimised;
     }
 
     // A dialog minimised alone would leave its owner blocked, with nothing in sight to unblock it: it comes
@@ -790,8 +764,12 @@ private:
             return;
         }
         window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+        Activate();
+    }
+
+    void Activate() {
         window_->raise();
-        // A modal dialog that is open keeps the focus.
+        // The modal dialog on top keeps the focus.
         QWidget* modal = QApplication::activeModalWidget();
         if (modal == nullptr || modal == window_) {
             window_->activateWindow();
@@ -840,6 +818,8 @@ private:
     // A dialog minimised waits as long to see whether its owner goes too; a change of workspace as long to
     // see where both end.
     QTimer stepAway_;
+    // Whether the owner was minimised when last seen.
+    bool ownerWasMinimised_ = false;
     // A window with no place of its own is being shown in the middle of its owner.
     bool centring_ = false;
     QTimer workspace_;

@@ -3,6 +3,7 @@
 
 #include "desktop/work_area.h"
 
+#include "desktop/pixels.h"
 #include "desktop/platform_kind.h"
 #include "desktop/scale.h"
 #include "desktop/wayland.h"
@@ -25,33 +26,6 @@
 namespace desktop {
 
 namespace {
-
-// The work area in the server's pixels, and the exact pixels of the screen it lies on.
-struct NativeArea {
-    QRect area;
-    QRect screen;
-};
-
-std::optional<NativeArea> NativeWorkArea(const QScreen& screen) {
-    // Qt keeps its own copy of the work area, which goes stale when a screen comes while another is still
-    // there (it then counts the screen as one of several and ignores the work area), and which counts for
-    // nothing on a desktop of several monitors. The window manager's own figure, cut to the primary screen,
-    // is the work area every time.
-    const QRect native = x11::NativeGeometry(screen);
-    const std::optional<QRect> announced = x11::AnnouncedWorkArea();
-    const QRect area = announced ? *announced & native : native;
-    if (area.isEmpty()) {
-        return std::nullopt;
-    }
-    return NativeArea{area, native};
-}
-
-// From the server's pixels to the widgets' ones, which differ on a screen that Qt scales.
-QRect ToLogical(const QScreen& screen, const QRect& nativeScreen, const QRect& native) {
-    const qreal ratio = screen.devicePixelRatio();
-    const QPointF offset = QPointF(native.topLeft() - nativeScreen.topLeft()) / ratio;
-    return QRect(screen.geometry().topLeft() + offset.toPoint(), (QSizeF(native.size()) / ratio).toSize());
-}
 
 // Where the client area goes for the frame's outer edge to lie on `area`.
 QRect ClientArea(const QRect& area, const QMargins& frame) {
@@ -77,11 +51,11 @@ QRect WorkArea() {
     if (CurrentPlatform() != PlatformKind::X11) {
         return screen->availableGeometry();
     }
-    const std::optional<NativeArea> native = NativeWorkArea(*screen);
+    const std::optional<pixels::NativeArea> native = pixels::NativeWorkArea(*screen);
     if (!native) {
         return screen->geometry();
     }
-    return ToLogical(*screen, native->screen, native->area);
+    return pixels::ToLogical(*screen, native->screen, native->area);
 }
 
 WorkAreaWatcher::WorkAreaWatcher(QObject* parent) : QObject(parent) {
@@ -139,8 +113,9 @@ void WorkAreaCover::Cover() {
         return;
     }
     QScreen* screen = QGuiApplication::primaryScreen();
-    const std::optional<NativeArea> native =
-        CurrentPlatform() == PlatformKind::X11 && screen != nullptr ? NativeWorkArea(*screen) : std::nullopt;
+    const std::optional<pixels::NativeArea> native =
+        CurrentPlatform() == PlatformKind::X11 && screen != nullptr ? pixels::NativeWorkArea(*screen)
+                                                                    : std::nullopt;
     if (!native) {
         window_->setGeometry(WorkArea());
         return;
@@ -154,7 +129,7 @@ void WorkAreaCover::Cover() {
     if (view && (view->fullScreen || (view->maximised && view->client != client))) {
         x11::ClearSizingStates(*window_, view->maximised && view->client != client);
     }
-    window_->setGeometry(ToLogical(*screen, native->screen, client));
+    window_->setGeometry(pixels::ToLogical(*screen, native->screen, client));
     // Qt's scaled geometry misses the exact pixels by one or two at a fractional scale; the server is told
     // them after Qt, and the pixels that Qt's backing store does not reach show the window's own face.
     x11::AllowEveryPixelSize(*window_);
@@ -182,7 +157,8 @@ void WorkAreaCover::Verify() {
     }
     QScreen* screen = QGuiApplication::primaryScreen();
     const std::optional<x11::ServerView> view = x11::ViewOf(*window_);
-    const std::optional<NativeArea> native = screen != nullptr ? NativeWorkArea(*screen) : std::nullopt;
+    const std::optional<pixels::NativeArea> native =
+        screen != nullptr ? pixels::NativeWorkArea(*screen) : std::nullopt;
     // A window manager that is still taking the display over hides the window, announces a work area and
     // places the window again as it goes, not always telling the window of each step: the window is looked
     // at again for a while, later each time.
