@@ -8,7 +8,7 @@
 #include "desktop/wayland.h"
 #include "desktop/work_area.h"
 #include "desktop/x11.h"
-#include "desktop/x11_main_window.h"
+#include "desktop/x11_window.h"
 
 #include <algorithm>
 #include <chrono>
@@ -510,7 +510,7 @@ private:
         }
         margins_ = FrameMargins();
         const std::optional<QPoint> real =
-            CurrentPlatform() == PlatformKind::X11 ? x11::ClientPosition(window_) : std::nullopt;
+            CurrentPlatform() == PlatformKind::X11 ? ServerPosition() : std::nullopt;
         moved_ = real ? pixels::FromNative(*real) : window_->geometry().topLeft();
         if (!place_ && !opened_) {
             opened_ = moved_;
@@ -647,7 +647,7 @@ private:
         if (window_ == nullptr || !window_->isVisible() || !place_ || !Normal()) {
             return;
         }
-        const std::optional<QPoint> real = x11::ClientPosition(window_);
+        const std::optional<QPoint> real = ServerPosition();
         if (real && *real == pixels::ToNative(*place_)) {
             // There: whatever moves it from now on is the user's doing.
             placed_.invalidate();
@@ -669,16 +669,23 @@ private:
         }
         // Before it is mapped, the server has the window where Qt made it, not where Qt will put it.
         const std::optional<QPoint> real =
-            CurrentPlatform() == PlatformKind::X11 && window_->testAttribute(Qt::WA_Mapped)
-                ? x11::ClientPosition(window_)
-                : std::nullopt;
+            CurrentPlatform() == PlatformKind::X11 && window_->testAttribute(Qt::WA_Mapped) ? ServerPosition()
+                                                                                            : std::nullopt;
         return {real ? pixels::FromNative(*real) : window_->geometry().topLeft(), window_->size()};
+    }
+
+    // Where the server has the client area, in its own pixels; none when it cannot tell.
+    std::optional<QPoint> ServerPosition() const {
+        const std::optional<x11::ServerView> view = x11::ViewOf(*window_);
+        return view ? std::optional(view->client.topLeft()) : std::nullopt;
     }
 
     QMargins FrameMargins() const {
         // In whole pixels of Qt's that cover the frame: Qt's own rounds to the nearest.
+        const std::optional<x11::ServerView> view =
+            CurrentPlatform() == PlatformKind::X11 ? x11::ViewOf(*window_) : std::nullopt;
         const std::optional<QMargins> native =
-            CurrentPlatform() == PlatformKind::X11 ? x11::FrameExtents(window_) : std::nullopt;
+            view && !view->frame.isNull() ? std::optional(view->frame) : std::nullopt;
         if (native) {
             const qreal ratio = window_->devicePixelRatio();
             const auto cover = [ratio](int length) { return static_cast<int>(std::ceil(length / ratio)); };

@@ -8,7 +8,7 @@
 #include "desktop/scale.h"
 #include "desktop/wayland.h"
 #include "desktop/x11.h"
-#include "desktop/x11_main_window.h"
+#include "desktop/x11_window.h"
 
 #include <algorithm>
 #include <cmath>

@@ -346,42 +346,6 @@ void ClearSizingStates(const QWidget& window, bool maximised) {
     xcb_flush(connection);
 }
 
-std::optional<QPoint> ClientPosition(QWidget* window) {
-    xcb_connection_t* connection = Connection();
-    if (connection == nullptr) {
-        return std::nullopt;
-    }
-    const auto id = static_cast<xcb_window_t>(window->winId());
-    auto* reply = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, id, RootWindow(), 0, 0), nullptr);
-    std::optional<QPoint> at;
-    if (reply != nullptr) {
-        at = QPoint(reply->dst_x, reply->dst_y);
-    }
-    std::free(reply);
-    return at;
-}
-
-std::optional<QMargins> FrameExtents(QWidget* window) {
-    xcb_connection_t* connection = Connection();
-    if (connection == nullptr) {
-        return std::nullopt;
-    }
-    const auto reply = Owned(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, static_cast<xcb_window_t>(window->winId()),
-                                                Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4),
-                               nullptr));
-    if (reply == nullptr || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
-        xcb_get_property_value_length(reply.get()) < 16) {
-        return std::nullopt;
-    }
-    // Left, right, top, bottom.
-    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    return QMargins(static_cast<int>(values[0]), static_cast<int>(values[2]), static_cast<int>(values[1]),
-                    static_cast<int>(values[3]));
-}
-
 void MoveClientTo(QWidget* window, const QRect& client) {
     xcb_connection_t* connection = Connection();
     if (connection == nullptr) {

@@ -105,14 +105,6 @@ bool ShowingDesktop();
 // for a state that the window manager set on its own.
 void ClearSizingStates(const QWidget& window, bool maximised);
 
-// Where the client area of `window` lies in the server's pixels, as the server itself says; none when it
-// cannot tell. Qt's own idea goes stale where a window manager moves a frame without telling the client.
-std::optional<QPoint> ClientPosition(QWidget* window);
-
-// The frame the window manager draws around `window`, in the server's pixels (_NET_FRAME_EXTENTS); none
-// before it has said. Qt's own, in its scaled pixels, is rounded to whole ones and may come out too thin.
-std::optional<QMargins> FrameExtents(QWidget* window);
-
 // Asks the window manager to put the client area of `window` at `client`, in the server's pixels, whatever
 // frame it draws around it.
 void MoveClientTo(QWidget* window, const QRect& client);

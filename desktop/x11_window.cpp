@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Клетник developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "desktop/x11_main_window.h"
+#include "desktop/x11_window.h"
 
 #include "desktop/x11.h"
 

@@ -17,8 +17,8 @@
 
 class QWidget;
 
-// The main window as the X server sees it, and what the program asks of the window manager for it: the
-// geometry that Qt believes it has set is not always the one the server ended with.
+// A window of the program as the X server sees it, and what the program asks of the window manager for it:
+// the geometry that Qt believes it has set is not always the one the server ended with.
 namespace desktop::x11 {
 
 // What the server says of a top-level window right now.
