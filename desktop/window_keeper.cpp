@@ -740,7 +740,8 @@ private:
     }
 
     void WatchWorkspace(QWidget& window) {
-        auto* events = new x11::ServerEvents(&window);
+        // The keeper's own: a message box's keeper goes with the box, and its watch of the owner with it.
+        auto* events = new x11::ServerEvents(&window, this);
         connect(events, &x11::ServerEvents::WorkspaceChanged, this, [this] {
             if (window_ != nullptr && window_->isVisible()) {
                 workspace_.start();

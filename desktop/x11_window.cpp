@@ -204,9 +204,9 @@ void SetBackground(const QWidget& window, const QColor& colour) {
     xcb_flush(connection);
 }
 
-ServerEvents::ServerEvents(QWidget* window)
-    : QObject(window), window_(window), root_(RootWindow()), state_(Atom("_NET_WM_STATE")),
-      wmState_(Atom("WM_STATE")), frameExtents_(Atom("_NET_FRAME_EXTENTS")),
+ServerEvents::ServerEvents(QWidget* window, QObject* parent)
+    : QObject(parent != nullptr ? parent : window), window_(window), root_(RootWindow()),
+      state_(Atom("_NET_WM_STATE")), wmState_(Atom("WM_STATE")), frameExtents_(Atom("_NET_FRAME_EXTENTS")),
       desktop_(Atom("_NET_WM_DESKTOP")), supportingCheck_(Atom("_NET_SUPPORTING_WM_CHECK")) {}
 
 void ServerEvents::Seen(const xcb_generic_event_t& event) {

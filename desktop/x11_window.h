@@ -67,7 +67,8 @@ class ServerEvents : public QObject, public ServerListener {
     Q_OBJECT
 
 public:
-    explicit ServerEvents(QWidget* window);
+    // Lives as long as `parent`, or as `window` when none is given.
+    explicit ServerEvents(QWidget* window, QObject* parent = nullptr);
 
     void Seen(const xcb_generic_event_t& event) override;
 

@@ -477,6 +477,10 @@ TEST_P(OwnedWindowTest, windowsWithNoPlaceOfTheirOwnOpenOverTheirOwner) {
         }
         return !box.isEmpty();
     })) << "no message box";
+    // Once the window manager has taken it on and framed it: on a loaded machine the box can be seen mapped a
+    // moment before that.
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] { return e2e::FrameRect(session.server, box) != e2e::ClientRect(session.server, box); }));
     const QRect message = session.Settled(box);
     EXPECT_TRUE(owner.contains(message.center())) << Text(message) << " over " << Text(owner);
     e2e::PressKeys(session.server, {u"Return"_s});
@@ -487,6 +491,8 @@ TEST_P(OwnedWindowTest, windowsWithNoPlaceOfTheirOwnOpenOverTheirOwner) {
     e2e::LeftClick(session.server, owner.topLeft() + QPoint(256 + 40, 180 + 12));
     const QString colour = session.app->waitForWindow(u"Select Color"_s);
     ASSERT_FALSE(colour.isEmpty());
+    ASSERT_TRUE(e2e::WaitFor(
+        [&] { return e2e::FrameRect(session.server, colour) != e2e::ClientRect(session.server, colour); }));
     const QRect colourDialog = session.Settled(colour);
     EXPECT_TRUE(owner.contains(colourDialog.center())) << Text(colourDialog) << " over " << Text(owner);
     e2e::PressKeys(session.server, {u"Escape"_s});
