@@ -143,7 +143,10 @@ TEST(KWinEndToEnd, aNewScaleOfTheOutputIsDrawnIntoBuffersMadeForIt) {
         20s))
         << kwin.Log().toStdString();
 
-    for (const auto& [scale, window] : {std::pair{2, u"640x400"_s}, std::pair{1, u"1280x800"_s}}) {
+    for (const auto& step : {std::pair{2, u"640x400"_s}, std::pair{1, u"1280x800"_s}}) {
+        // Copies: clang 14 lets no lambda capture a structured binding.
+        const int scale = step.first;
+        const QString window = step.second;
         SCOPED_TRACE(scale);
         const qsizetype mark = printed().size();
         const qsizetype shown = kwin.Log().count(u"klyetnik window "_s + window);
