@@ -39,24 +39,37 @@ const QString kUnmaximise = uR"(workspace.clientList().forEach(function (c) {
     }
 });)"_s;
 
+// The real program on `kwin`, its protocol log, which shows what it asks of KWin, kept apart.
+struct LoggedProgram {
+    explicit LoggedProgram(const wayland_test::KWin& kwin)
+        : process({QStringLiteral(KL_APP_PATH)}, WithLog(kwin.ClientEnvironment(folders)), output.path(),
+                  output.filePath(u"klyetnik.out"_s)) {}
+
+    static QProcessEnvironment WithLog(QProcessEnvironment environment) {
+        environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
+        return environment;
+    }
+
+    QString Printed() const {
+        QFile file(output.filePath(u"klyetnik.out"_s));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    e2e::UserFolders folders;
+    QTemporaryDir output;
+    wayland_test::Child process;
+};
+
 TEST(KWinEndToEnd, theMainWindowAsksToBeMaximisedAgainWhenKWinTakesThatAway) {
     if (const QString missing = wayland_test::KWinMissingPieces(); !missing.isEmpty()) {
         GTEST_SKIP() << missing.toStdString();
     }
     wayland_test::KWin kwin(kOutput);
     ASSERT_TRUE(kwin.ok()) << kwin.error().toStdString();
-    e2e::UserFolders folders;
-    QTemporaryDir output;
-    QProcessEnvironment environment = kwin.ClientEnvironment(folders);
-    // The protocol log shows what the program asks of KWin.
-    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
-    wayland_test::Child program({QStringLiteral(KL_APP_PATH)}, environment, output.path(),
-                                output.filePath(u"klyetnik.out"_s));
+    LoggedProgram logged(kwin);
+    wayland_test::Child& program = logged.process;
     ASSERT_TRUE(program.error().isEmpty()) << program.error().toStdString();
-    const auto printed = [&] {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    };
+    const auto printed = [&] { return logged.Printed(); };
     const QString maximised = u"klyetnik window 1280x800"_s;
     // Maximised over the whole output, as KWin sees it.
     ASSERT_TRUE(
@@ -127,17 +140,10 @@ TEST(KWinEndToEnd, aNewScaleOfTheOutputIsDrawnIntoBuffersMadeForIt) {
     }
     wayland_test::KWin kwin(kOutput);
     ASSERT_TRUE(kwin.ok()) << kwin.error().toStdString();
-    e2e::UserFolders folders;
-    QTemporaryDir output;
-    QProcessEnvironment environment = kwin.ClientEnvironment(folders);
-    environment.insert(u"WAYLAND_DEBUG"_s, u"client"_s);
-    wayland_test::Child program({QStringLiteral(KL_APP_PATH)}, environment, output.path(),
-                                output.filePath(u"klyetnik.out"_s));
+    LoggedProgram logged(kwin);
+    wayland_test::Child& program = logged.process;
     ASSERT_TRUE(program.error().isEmpty()) << program.error().toStdString();
-    const auto printed = [&] {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    };
+    const auto printed = [&] { return logged.Printed(); };
     ASSERT_TRUE(e2e::WaitFor(
         [&] { return kwin.RunScript(kShowWindow) && kwin.Log().contains(u"klyetnik window 1280x800"_s); },
         20s))
