@@ -3,11 +3,14 @@
 
 #include "platform/paint_box.h"
 
+#include "desktop/shared_image.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QLayout>
 #include <QMetaObject>
 #include <QPaintEngine>
@@ -123,12 +126,125 @@ private:
     QRegion pending_;
 };
 
+// On X11 the box's pixels, and those of the frame of the parent around it, are an image in memory shared
+// with the server, shown by a native window of their own over the whole parent that Qt does not paint: each
+// frame is written once, after the server has read the last one, and put on the screen whole with one
+// request, without Qt's paint and flush of the window. Covering the parent's frame too keeps it out of the
+// window's backing store, which would otherwise hold a second copy of the box's rows, and makes each put span
+// whole rows of the image, which the server copies fastest.
+class PaintBox::Surface final : public QWidget {
+public:
+    Surface(PaintBox& box, QWidget& parent) : QWidget(&parent), box_(box) {
+        // Only this widget becomes a native window: by default Qt would make its siblings native too, and
+        // theirs, up to every widget of the window.
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(parent.rect());
+        parent.installEventFilter(this);
+    }
+
+    QPaintEngine* paintEngine() const override { return nullptr; }
+
+    // The image at the native window's present size, made anew when that changed (a new size, a new scale,
+    // a window made anew), with the parent's frame drawn in; none before the native window has a size.
+    desktop::SharedImage* Image() {
+        if (native_.isEmpty()) {
+            native_ = desktop::SharedImage::NativeGeometry(*this);
+        }
+        if (!image_ || !image_->Fits(*this, native_.size())) {
+            // The old memory goes first: two images of a large screen would double the program's pixels.
+            image_.reset();
+            if (!native_.isEmpty()) {
+                image_ = desktop::SharedImage::For(*this, native_.size());
+                refused_ = !image_;
+            }
+            frameDrawn_ = false;
+        }
+        if (image_ && !frameDrawn_) {
+            image_->WaitUntilRead();
+            DrawFrame(*image_);
+        }
+        return image_.get();
+    }
+    // Whether the server would not take an image of a window it has.
+    bool Refused() const { return refused_; }
+
+    // The surface's top-left device pixel in its window, where Qt put its native window.
+    QPoint DeviceOrigin() const { return native_.topLeft(); }
+
+protected:
+    // The first pixels go up as soon as the window is, without waiting for the server's word that it shows.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        update();
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        if (redirected(nullptr) != nullptr) {
+            // A grab or a print: the box and the parent beneath have painted the same pixels into it.
+            return;
+        }
+        // The server asks for the pixels: the native window may have a new place or size in its pixels.
+        native_ = desktop::SharedImage::NativeGeometry(*this);
+        frameDrawn_ = false;
+        const QRegion asked = event->region().translated(-box_.geometry().topLeft()) & box_.rect();
+        box_.Present(asked.isEmpty() ? QRegion() : asked);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            raise();
+            native_ = QRect();
+            break;
+        case QEvent::Move:
+            native_ = QRect();
+            break;
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+            frameDrawn_ = false;
+            update();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    // The parent's own pixels around the box, as Qt would paint them into the window.
+    void DrawFrame(desktop::SharedImage& image) {
+        QImage view(reinterpret_cast<uchar*>(image.Pixels()), image.Size().width(), image.Size().height(),
+                    image.Stride() * static_cast<qsizetype>(sizeof(std::uint32_t)), QImage::Format_RGB32);
+        view.setDevicePixelRatio(devicePixelRatioF());
+        QPainter painter(&view);
+        parentWidget()->render(&painter, QPoint(), QRegion(parentWidget()->rect()) - box_.geometry(),
+                               QWidget::DrawWindowBackground);
+        frameDrawn_ = true;
+    }
+
+    PaintBox& box_;
+    std::unique_ptr<desktop::SharedImage> image_;
+    // The native window in the server's pixels, within the window, as last seen.
+    QRect native_;
+    bool frameDrawn_ = false;
+    bool refused_ = false;
+};
+
 PaintBox::PaintBox(QWidget* parent)
     : QWidget(parent), canvas_(nullptr, 0, 0, 0), kept_(std::make_unique<Kept>(canvas_)) {
     // Every pixel comes from the canvas: nothing needs to be painted beneath it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
+    if (parent != nullptr && desktop::SharedImage::Possible()) {
+        surface_ = new Surface(*this, *parent);
+    }
     FitCanvas();
 }
 
@@ -144,6 +260,10 @@ board::Canvas& PaintBox::Canvas() {
 
 void PaintBox::Flush() {
     if (painting_ || !isVisible()) {
+        return;
+    }
+    if (surface_ != nullptr) {
+        Present(QRegion());
         return;
     }
     flushing_ = rect();
@@ -174,6 +294,11 @@ void PaintBox::SetBounds(const QRect& bounds) {
 }
 
 void PaintBox::paintEvent(QPaintEvent* event) {
+    if (surface_ != nullptr && redirected(nullptr) == nullptr) {
+        // The surface shows the box's pixels; a paint of the box that reaches it goes there.
+        surface_->update(event->region().translated(pos()));
+        return;
+    }
     FitCanvas();
     QPainter painter(this);
     if (!painter.isActive()) {
@@ -209,6 +334,55 @@ void PaintBox::paintEvent(QPaintEvent* event) {
 void PaintBox::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     FitCanvas();
+    if (surface_ != nullptr) {
+        // Qt's paints of the box stop at the surface over it: the surface draws the box at its new size.
+        surface_->update();
+    }
+}
+
+void PaintBox::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (surface_ != nullptr) {
+        surface_->update();
+    }
+}
+
+// Writes what is kept into the box's part of the surface's image and lets the Paint handler draw into
+// `asked` (the platform's wish, in the box's pixels), then puts the whole image on the screen. The surface
+// is drawn by its own paint, which calls this.
+void PaintBox::Present(const QRegion& asked) {
+    desktop::SharedImage* image = surface_->Image();
+    if (image == nullptr) {
+        if (surface_->Refused()) {
+            LeaveSurface();
+        }
+        return;
+    }
+    // The server may still be reading the last frame.
+    image->WaitUntilRead();
+    const QRect whole(QPoint(0, 0), image->Size());
+    // The box's device pixels in the image, which starts at the surface's first device pixel.
+    const QRect box = DeviceBox().translated(-surface_->DeviceOrigin());
+    if (!whole.contains(box) || box.isEmpty()) {
+        // Between a new size of the box and of the surface: the surface's next paint has both.
+        return;
+    }
+    const std::ptrdiff_t stride = image->Stride();
+    const Target target{reinterpret_cast<board::Pixel*>(image->Pixels()) + box.y() * stride + box.x(), stride,
+                        QRect(QPoint(0, 0), box.size()),
+                        Store{image->Pixels(), stride * static_cast<qsizetype>(sizeof(board::Pixel)),
+                              image->Size(), box, devicePixelRatioF()}};
+    Draw(asked.isEmpty() ? QRegion(rect()) : asked, asked, target, true);
+    image->Put(whole);
+}
+
+// The server would not take the program's memory: Qt paints the box into the window's backing store again.
+void PaintBox::LeaveSurface() {
+    surface_->hide();
+    surface_->deleteLater();
+    surface_ = nullptr;
+    FitCanvas();
+    update();
 }
 
 // The box in device pixels of its window, each edge rounded on its own as Qt rounds the regions it paints

@@ -30,6 +30,11 @@ namespace platform {
 // uncovered part) emits Paint once per rectangle of the region it wants, with the canvas clipped to that
 // rectangle. Pixels are only ever written inside Qt's paint of the window, so the platform never presents a
 // half-written frame.
+//
+// Where the display server can read the program's memory (X11), the box and its parent's frame are shown by
+// a native window over the parent that Qt does not paint: their pixels are an image shared with the server,
+// written once the server has read the last frame and put on the screen whole with one request, and Flush()
+// goes around Qt's paint of the window.
 class PaintBox : public QWidget {
     Q_OBJECT
 
@@ -57,6 +62,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     class Kept;
@@ -87,6 +93,8 @@ private:
     QRegion DeviceRegion(const QRegion& logical, const QRect& writable) const;
     void Draw(const QRegion& region, const QRegion& asked, const Target& target, bool onScreen);
     bool WriteKept(const QRegion& device, const Target& target);
+    void Present(const QRegion& asked);
+    void LeaveSurface();
 
     // The one canvas of the box. Its pen and brush outlive every paint; it points at pixels only during one.
     board::RasterCanvas canvas_;
@@ -98,6 +106,10 @@ private:
     // Used only where the window's pixels cannot be written in place (a backing store that is no 32-bit
     // image, a scaled placement): then it holds the box's pixels, as a back buffer would.
     QImage fallback_;
+    // Where the display server reads the box's pixels straight from the program's memory, the native window
+    // that shows them.
+    class Surface;
+    Surface* surface_ = nullptr;
     // The part of the running paint event that Flush asked for; the rest the platform asked for.
     QRegion flushing_;
     bool painting_ = false;

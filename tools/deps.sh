@@ -8,7 +8,7 @@ set -euo pipefail
 run_packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev qt6-wayland
-    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n libxcb1-dev libxcb-randr0-dev
+    fonts-dejavu-core fonts-liberation2 qt6-translations-l10n libxcb1-dev libxcb-randr0-dev libxcb-shm0-dev
 )
 # Qt's private headers only for the tests that fake screens and backing stores in-process.
 test_packages=(

@@ -26,6 +26,8 @@
 
 #include <QBackingStore>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -306,10 +308,40 @@ public:
 
     void TearDown() override { form.reset(); }
 
-    // Delivers what the step posted, up to the paints that the platform asks for.
+    // The widget whose window shows the paint box's pixels: the box, or a native window over it.
+    QWidget* ShowerOfBox() const {
+        QWidget* parent = form->im->parentWidget();
+        QWidget* top = parent->childAt(form->im->geometry().center());
+        return top != nullptr ? top : form->im;
+    }
+
+    // Covers `rect` of the window with `cover`, a widget of the window.
+    static void Cover(QWidget& cover, const QRect& rect) {
+        cover.setAutoFillBackground(true);
+        cover.setGeometry(rect);
+        cover.show();
+    }
+
+    // Qt repaints what `cover` covered once it has gone. Where a native window of its own shows the box's
+    // pixels, the window's widgets lie beneath it, and Qt asks that window for the part.
+    void Uncover(QWidget& cover) {
+        const QRect part = cover.geometry();
+        cover.hide();
+        if (QWidget* shower = ShowerOfBox(); shower != form->im) {
+            shower->update(QRect(shower->mapFrom(form.get(), part.topLeft()), part.size()));
+        }
+    }
+
+    // Delivers what the step posted, up to the paints that the platform asks for. A real window system
+    // answers some steps with events of its own (the exposure of a window that grew): those are delivered
+    // too, once the window system has caught up with everything asked of it.
     static void Settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            QGuiApplication::sync();
+            QCoreApplication::sendPostedEvents();
+        }
     }
 
     // The paint box after a full redraw of one board by the rectangle passes, in its device pixels.
@@ -366,7 +398,13 @@ public:
             expected = Redrawn(form->Board.MinCellSize, form->Board.MinCellSize);
             break;
         case Kind::AskBox:
-            form->im->update(step.rect);
+            // The platform asks the window that shows the box: on X11 a native window of its own over it.
+            if (QWidget* shower = ShowerOfBox(); shower != form->im) {
+                const QPoint inWindow = form->im->mapTo(form.get(), step.rect.topLeft());
+                shower->update(QRect(shower->mapFrom(form.get(), inWindow), step.rect.size()));
+            } else {
+                form->im->update(step.rect);
+            }
             Settle();
             ExpectRepaintOf(step.rect);
             break;
@@ -374,11 +412,9 @@ public:
             // Something inside the window covered the part and goes away: the window repaints what was under
             // it.
             QWidget cover(form.get());
-            cover.setAutoFillBackground(true);
-            cover.setGeometry(step.rect);
-            cover.show();
+            Cover(cover, step.rect);
             Settle();
-            cover.hide();
+            Uncover(cover);
             Settle();
             ExpectRepaintOf(step.rect.translated(-form->im->mapTo(form.get(), QPoint(0, 0))));
             break;
@@ -407,13 +443,11 @@ public:
             break;
         case Kind::CoveredTick: {
             QWidget cover(form.get());
-            cover.setAutoFillBackground(true);
-            cover.setGeometry(step.rect);
-            cover.show();
+            Cover(cover, step.rect);
             Settle();
             form->Timer1Timer(form->Timer1);
             expected = Redrawn(form->Board.CellSize, form->Board.CellSize);
-            cover.hide();
+            Uncover(cover);
             Settle();
             ExpectRepaintOf(step.rect.translated(-form->im->mapTo(form.get(), QPoint(0, 0))));
             break;
@@ -455,25 +489,21 @@ public:
         return {};
     }
 
-    // Where the window's image, and on a real screen the screen too, differ from `expected`. The screen
-    // shows only what the platform was told to put there, so a part of a board left out of a flush shows
-    // there alone.
+    // Where the pixels the platform shows differ from `expected`. On X11 those the server shows, so a part of
+    // a board left out of a put shows there alone; a part the server was asked to show again by an expose
+    // event comes when that event has come, so a difference there is looked at again until it has.
     std::string Mismatch() const {
-        if (std::string found = Mismatch(testing_support::ShownPixels(*form->im)); !found.empty()) {
-            return "in the window's image: " + found;
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            const std::string found = Mismatch(testing_support::ShownPixels(*form->im));
+            return found.empty() ? found : "in the window's image: " + found;
         }
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-            // Read back from the X server, the whole window in device pixels, cut where the window's image
-            // holds the box.
-            const QImage window = form->screen()->grabWindow(form->winId()).toImage();
-            const QPoint topLeft = form->im->mapTo(form.get(), QPoint(0, 0)) * form->im->devicePixelRatioF();
-            const QImage screen = window.copy(QRect(topLeft, QSize(form->im->Width(), form->im->Height())))
-                                      .convertToFormat(QImage::Format_RGB32);
-            if (std::string found = Mismatch(screen); !found.empty()) {
-                return "on the screen: " + found;
-            }
+        QDeadlineTimer exposed(5000);
+        std::string found = Mismatch(testing_support::ShownPixels(*form->im));
+        while (!found.empty() && !exposed.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            found = Mismatch(testing_support::ShownPixels(*form->im));
         }
-        return {};
+        return found.empty() ? found : "on the screen: " + found;
     }
 
     Main::Forms form;

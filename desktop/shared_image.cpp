@@ -1,0 +1,167 @@
+// SPDX-FileCopyrightText: 2026 The Клетник developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "desktop/shared_image.h"
+
+#include "desktop/platform_kind.h"
+#include "desktop/x11.h"
+
+#include <optional>
+
+#include <QWidget>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+
+namespace desktop {
+
+namespace {
+
+// The server's pixels of a 24- or 32-bit window are 32 bits each, as the board's.
+constexpr std::uint8_t kLeastDepth = 24;
+
+std::optional<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* connection, xcb_window_t window) {
+    const auto reply =
+        x11::Owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+    if (!reply) {
+        return std::nullopt;
+    }
+    return *reply;
+}
+
+} // namespace
+
+// The segment of memory shared with the server, attached on both sides, and the graphics context the puts
+// go through.
+struct SharedImage::Server {
+    xcb_connection_t* connection = nullptr;
+    xcb_shm_seg_t segment = 0;
+    void* memory = nullptr;
+    xcb_gcontext_t context = 0;
+    std::uint8_t depth = 0;
+    // The reply that says the server has handled the last put, requested right behind it.
+    std::optional<xcb_get_input_focus_cookie_t> read;
+
+    ~Server() {
+        if (read) {
+            std::free(xcb_get_input_focus_reply(connection, *read, nullptr));
+        }
+        if (context != 0) {
+            xcb_free_gc(connection, context);
+        }
+        if (segment != 0) {
+            xcb_shm_detach(connection, segment);
+            xcb_flush(connection);
+        }
+        if (memory != nullptr) {
+            shmdt(memory);
+        }
+    }
+};
+
+SharedImage::SharedImage(std::unique_ptr<Server> server, std::uintptr_t window, QSize size,
+                         std::uint32_t* pixels)
+    : server_(std::move(server)), window_(window), size_(size), pixels_(pixels) {}
+
+SharedImage::~SharedImage() = default;
+
+bool SharedImage::Possible() {
+    if (CurrentPlatform() != PlatformKind::X11) {
+        return false;
+    }
+    xcb_connection_t* connection = x11::Connection();
+    if (connection == nullptr) {
+        return false;
+    }
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_shm_id);
+    return extension != nullptr && extension->present != 0;
+}
+
+QRect SharedImage::NativeGeometry(const QWidget& widget) {
+    xcb_connection_t* connection = x11::Connection();
+    const WId window = widget.internalWinId();
+    if (connection == nullptr || window == 0) {
+        return {};
+    }
+    const std::optional<xcb_get_geometry_reply_t> geometry =
+        Geometry(connection, static_cast<xcb_window_t>(window));
+    return geometry ? QRect(geometry->x, geometry->y, geometry->width, geometry->height) : QRect();
+}
+
+std::unique_ptr<SharedImage> SharedImage::For(const QWidget& widget, QSize size) {
+    xcb_connection_t* connection = x11::Connection();
+    const auto window = static_cast<xcb_window_t>(widget.internalWinId());
+    if (connection == nullptr || window == 0 || !Possible()) {
+        return nullptr;
+    }
+    const std::optional<xcb_get_geometry_reply_t> geometry = Geometry(connection, window);
+    if (!geometry || geometry->depth < kLeastDepth || size.isEmpty()) {
+        return nullptr;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(size.width()) *
+                              static_cast<std::size_t>(size.height()) * sizeof(std::uint32_t);
+    auto server = std::make_unique<Server>();
+    server->connection = connection;
+    server->depth = geometry->depth;
+    const int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (id < 0) {
+        return nullptr;
+    }
+    void* memory = shmat(id, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(id, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    server->memory = memory;
+    const xcb_shm_seg_t segment = xcb_generate_id(connection);
+    // A server in another namespace of shared memory, or one that may not read ours, refuses to attach.
+    const auto refused = x11::Owned(xcb_request_check(
+        connection, xcb_shm_attach_checked(connection, segment, static_cast<std::uint32_t>(id), 0)));
+    // Both sides hold it now; it goes when the last of them lets go.
+    shmctl(id, IPC_RMID, nullptr);
+    if (refused) {
+        return nullptr;
+    }
+    server->segment = segment;
+    server->context = xcb_generate_id(connection);
+    // No exposure events for puts onto covered parts: the window's own expose events repaint those.
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(connection, server->context, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    return std::unique_ptr<SharedImage>(
+        new SharedImage(std::move(server), window, size, static_cast<std::uint32_t*>(memory)));
+}
+
+bool SharedImage::Fits(const QWidget& widget, QSize size) const {
+    return widget.internalWinId() == window_ && size == size_;
+}
+
+void SharedImage::WaitUntilRead() {
+    if (server_->read) {
+        // The server answers in order, so the reply comes only once it has handled the put before it; it has
+        // nearly always come by the next frame.
+        std::free(xcb_get_input_focus_reply(server_->connection, *server_->read, nullptr));
+        server_->read.reset();
+    }
+}
+
+void SharedImage::Put(const QRect& rect) {
+    const QRect part = rect & QRect(QPoint(0, 0), size_);
+    if (part.isEmpty()) {
+        return;
+    }
+    WaitUntilRead();
+    xcb_connection_t* connection = server_->connection;
+    // Whole rows of the image, as these are, the server copies row by row; a narrower part goes through a
+    // general blit.
+    xcb_shm_put_image(connection, static_cast<xcb_drawable_t>(window_), server_->context,
+                      static_cast<std::uint16_t>(size_.width()), static_cast<std::uint16_t>(size_.height()),
+                      static_cast<std::uint16_t>(part.x()), static_cast<std::uint16_t>(part.y()),
+                      static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()),
+                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                      server_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, server_->segment, 0);
+    server_->read = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+}
+
+} // namespace desktop
