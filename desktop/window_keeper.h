@@ -20,7 +20,8 @@ using FitToRoom = std::function<void(QSize room)>;
 // Asks the desktop, each time `window` is shown, to offer only what its kind allows. A dialog stays with its
 // owner: on its workspace, minimised with it and shown again with it; minimised alone, it comes back at once,
 // as it blocks its owner. A fixed dialog is told through `fit` how much room it has whenever it is fitted to
-// its screen: as it is shown, follows its owner, or its scale or size changes.
+// its screen: as it is shown, follows its owner, or its scale or size changes; under a compositor, which
+// places windows itself, never.
 void KeepWindow(QWidget* window, WindowKind kind, FitToRoom fit = {});
 
 // Whether the keepers of `window` have nothing scheduled: every look at the window and every correction they
