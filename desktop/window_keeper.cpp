@@ -5,6 +5,7 @@
 
 #include "desktop/pixels.h"
 #include "desktop/platform_kind.h"
+#include "desktop/scale.h"
 #include "desktop/wayland.h"
 #include "desktop/work_area.h"
 #include "desktop/x11.h"
@@ -15,14 +16,13 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <vector>
+#include <utility>
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEvent>
-#include <QFont>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMargins>
@@ -89,92 +89,6 @@ QPoint CentreOf(const QWidget& window) {
 // A compositor draws a dialog's frame itself and never tells its size: room for a title bar a little taller
 // than sway's, 27 pixels with its default font, and thin edges.
 constexpr QMargins kCompositorFrame(4, 32, 4, 4);
-
-// Draws a fixed dialog smaller than it was built, in proportion, where the screen has no room for it at its
-// scale: every length and font of it and of its controls times a factor, from the sizes it was built with.
-class Shrinker {
-public:
-    // The factor the dialog is drawn at now.
-    double Factor() const { return factor_; }
-
-    // The dialog has been built again at its full size: what it was built with is to be taken afresh.
-    void Forget() {
-        built_.clear();
-        factor_ = 1.0;
-    }
-
-    void Apply(QWidget& dialog, double factor) {
-        if (factor == factor_) {
-            return;
-        }
-        if (built_.empty()) {
-            Remember(dialog);
-        }
-        factor_ = factor;
-        for (const Built& widget : built_) {
-            if (widget.widget != nullptr) {
-                Scale(widget, *widget.widget);
-            }
-        }
-    }
-
-private:
-    struct Built {
-        QPointer<QWidget> widget;
-        QRect geometry;
-        QSize minimum;
-        QSize maximum;
-        std::optional<QFont> font;
-        bool laidOut = false;
-    };
-
-    // The dialog and its controls, not the other windows it owns (the colour dialog).
-    void Remember(QWidget& widget) {
-        const QWidget* parent = widget.parentWidget();
-        const bool laidOut = !widget.isWindow() && parent != nullptr && parent->layout() != nullptr &&
-                             parent->layout()->indexOf(&widget) >= 0;
-        built_.push_back(
-            {&widget, widget.geometry(), widget.minimumSize(), widget.maximumSize(),
-             widget.testAttribute(Qt::WA_SetFont) ? std::optional<QFont>(widget.font()) : std::nullopt,
-             laidOut});
-        for (QObject* child : widget.children()) {
-            auto* childWidget = qobject_cast<QWidget*>(child);
-            if (childWidget != nullptr && !childWidget->isWindow()) {
-                Remember(*childWidget);
-            }
-        }
-    }
-
-    int Scaled(int length) const { return std::max(1, static_cast<int>(std::lround(length * factor_))); }
-    // Sizes no one set (none at all, or no limit) stay as they are.
-    QSize Limit(QSize size, int unset) const {
-        return {size.width() == unset ? unset : Scaled(size.width()),
-                size.height() == unset ? unset : Scaled(size.height())};
-    }
-
-    void Scale(const Built& built, QWidget& widget) const {
-        if (built.font) {
-            QFont font = *built.font;
-            if (font.pixelSize() > 0) {
-                font.setPixelSize(Scaled(font.pixelSize()));
-            } else {
-                font.setPointSizeF(font.pointSizeF() * factor_);
-            }
-            widget.setFont(font);
-        }
-        widget.setMinimumSize(Limit(built.minimum, 0));
-        widget.setMaximumSize(Limit(built.maximum, QWIDGETSIZE_MAX));
-        if (widget.isWindow()) {
-            widget.resize(Scaled(built.geometry.width()), Scaled(built.geometry.height()));
-        } else if (!built.laidOut) {
-            widget.setGeometry(Scaled(built.geometry.x()), Scaled(built.geometry.y()),
-                               Scaled(built.geometry.width()), Scaled(built.geometry.height()));
-        }
-    }
-
-    std::vector<Built> built_;
-    double factor_ = 1.0;
-};
 
 bool Fits(QSize size, QSize room) {
     return size.width() <= room.width() && size.height() <= room.height();
@@ -252,7 +166,8 @@ bool MakeScrollable(QWidget& dialog) {
 // and the workspace its owner is on, and goes and comes back with its owner.
 class WindowKeeper : public QObject {
 public:
-    WindowKeeper(QWidget* window, WindowKind kind) : QObject(window), window_(window), kind_(kind) {
+    WindowKeeper(QWidget* window, WindowKind kind, FitToRoom fit)
+        : QObject(window), window_(window), kind_(kind), fit_(std::move(fit)) {
         setObjectName(kName);
         window->installEventFilter(this);
         settle_.setSingleShot(true);
@@ -285,6 +200,11 @@ public:
             connect(qGuiApp, &QGuiApplication::screenAdded, this, follow);
             connect(qGuiApp, &QGuiApplication::screenRemoved, this, follow);
         }
+        if (Fittable()) {
+            // A new scale, looked at once the dialog's design (which hears of it too) has built it anew.
+            auto* scale = new ScaleWatcher(this);
+            connect(scale, &ScaleWatcher::Changed, this, [this] { Later([this] { FitIfRescaled(); }); });
+        }
     }
 
     // How PlaceOverOwner finds the keeper of a dialog.
@@ -315,10 +235,18 @@ public:
                 CentreOverOwner();
                 FitIntoArea();
             }
+            if (Fittable()) {
+                Later([this] { FitIfRescaled(); });
+            }
             [[fallthrough]];
         case QEvent::Move:
             if (IsDialog() && window_->isVisible()) {
                 Later([this] { Moved(); });
+            }
+            break;
+        case QEvent::ScreenChangeInternal:
+            if (Fittable()) {
+                Later([this] { FitIfRescaled(); });
             }
             break;
         case QEvent::WindowStateChange:
@@ -366,17 +294,10 @@ public:
                !follow_.isActive() && !stepAway_.isActive() && !workspace_.isActive();
     }
 
-    // The dialog has been built again at a new scale, at its full size: it is fitted again from there.
-    void Rebuilt() {
-        shrinker_.Forget();
-        if (IsDialog() && window_ != nullptr && window_->isVisible() &&
-            CurrentPlatform() != PlatformKind::Wayland) {
-            FitIntoArea();
-        }
-    }
-
 private:
     bool IsDialog() const { return kind_ != WindowKind::Fixed; }
+    // A fixed dialog that can be built smaller where its screen has no room for it.
+    bool Fittable() const { return kind_ == WindowKind::Dialog && fit_ != nullptr; }
 
     template <typename Function>
     void Later(Function function) {
@@ -567,8 +488,8 @@ private:
         FitIntoArea();
     }
 
-    // Keeps every control of the dialog on the screen: its frame within the area of its screen, and a dialog
-    // that may be resized no larger than that area.
+    // Keeps every control of the dialog on the screen: its frame within the area of its screen, a dialog that
+    // may be resized no larger than that area, and a fixed one told the room it has there.
     void FitIntoArea() {
         const QRect client = Client();
         QScreen* screen = ScreenOf(client.center());
@@ -579,14 +500,11 @@ private:
         const QMargins margins = Margins();
         fittedTo_ = margins;
         const QSize room = area.size().shrunkBy(margins);
-        if (kind_ == WindowKind::Dialog && !room.isEmpty()) {
-            // The size it was built at, and the factor that makes it fit (1 where it does).
-            const double factor = shrinker_.Factor();
-            const QSizeF built = QSizeF(window_->size()) / factor;
-            const double fit = std::min({1.0, room.width() / built.width(), room.height() / built.height()});
-            if (std::abs(fit - factor) > 0.001) {
-                shrinker_.Apply(*window_, fit);
-            }
+        if (Fittable() && !room.isEmpty()) {
+            // Built again no larger than the room, where it must be, before it is placed at its size.
+            fit_(room);
+            fittedSize_ = window_->minimumSize();
+            fittedRatio_ = window_->devicePixelRatio();
         }
         const QSize size = kind_ == WindowKind::ResizableDialog ? FittedSize(room) : window_->size();
         const QRect frame = QRect(client.topLeft(), size).marginsAdded(margins);
@@ -617,6 +535,19 @@ private:
             scrolledSize_ = size.boundedTo(room).expandedTo(window_->minimumSize());
         }
         return size.boundedTo(room).expandedTo(window_->minimumSize());
+    }
+
+    // Fits a shown fixed dialog to its screen again once it has been built at another size, or its screen's
+    // ratio has changed, since it was last fitted: a new scale or screen leaves it more room or less. A
+    // compositor places windows itself, and shows them whole.
+    void FitIfRescaled() {
+        if (window_ == nullptr || !window_->isVisible() || CurrentPlatform() == PlatformKind::Wayland) {
+            return;
+        }
+        if (window_->minimumSize() != fittedSize_ ||
+            !qFuzzyCompare(window_->devicePixelRatio(), fittedRatio_)) {
+            FitIntoArea();
+        }
     }
 
     // Fits the dialog again once the window manager's frame is known, should a caption or edge thicker than
@@ -810,7 +741,10 @@ private:
     std::optional<QPoint> opened_;
     QTimer settle_;
     static constexpr std::chrono::milliseconds kSettleTime{250};
-    Shrinker shrinker_;
+    // How a fixed dialog is made no larger than its room, and its fixed size and ratio when last fitted.
+    FitToRoom fit_;
+    QSize fittedSize_;
+    qreal fittedRatio_ = 0;
     // The window manager's frame around the dialog, as last seen, and the one it was last fitted to.
     QMargins margins_;
     QMargins fittedTo_;
@@ -840,8 +774,8 @@ private:
 
 } // namespace
 
-void KeepWindow(QWidget* window, WindowKind kind) {
-    new WindowKeeper(window, kind);
+void KeepWindow(QWidget* window, WindowKind kind, FitToRoom fit) {
+    new WindowKeeper(window, kind, std::move(fit));
     if (CurrentPlatform() == PlatformKind::Wayland) {
         wayland::KeepWindow(window, kind);
     }
@@ -853,15 +787,6 @@ bool Settled(const QWidget& window) {
         window.findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
     const auto* cover = window.findChild<WorkAreaCover*>(QString(), Qt::FindDirectChildrenOnly);
     return (keeper == nullptr || keeper->Idle()) && (cover == nullptr || cover->Idle());
-}
-
-void Rebuilt(QWidget* dialog) {
-    // Only KeepWindow makes a child of this name.
-    auto* keeper = static_cast<WindowKeeper*>(
-        dialog->findChild<QObject*>(QString(WindowKeeper::kName), Qt::FindDirectChildrenOnly));
-    if (keeper != nullptr) {
-        keeper->Rebuilt();
-    }
 }
 
 void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {

@@ -5,8 +5,8 @@
 
 #include "desktop/platform_kind.h"
 #include "desktop/scale.h"
-#include "desktop/window_keeper.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -26,7 +26,8 @@ namespace platform {
 using namespace Qt::StringLiterals;
 
 // What a window was designed at, kept to build it again at a new scale: the designed bounds, fixed sizes
-// and fonts of the window and its controls, in the order they were set.
+// and fonts of the window and its controls, in the order they were set. A window fixed at a size its screen
+// has no room for is built at the part of the scale that fits.
 class Redesigner : public QObject {
 public:
     struct Typeface {
@@ -66,6 +67,16 @@ public:
         }
         designed_.push_back({widget, std::nullopt, Fit::Designed, std::nullopt, std::nullopt});
         return designed_.back();
+    }
+
+    // Builds the window at the part of its scale at which its fixed size fits `room`.
+    void FitInto(QSize room) {
+        room_ = room;
+        if (const double fit = FitFactor(); fit != fit_) {
+            fit_ = fit;
+            Build();
+            RepaintAll();
+        }
     }
 
     static void Apply(const Designed& designed, const Design& design) {
@@ -134,24 +145,50 @@ private:
         }
         scale_ = now.scale_;
         ratio_ = ratio;
+        // Fitted to the room last said, until its keeper says the room at the new scale.
+        fit_ = FitFactor();
         if (newRatio) {
             // Qt's styles keep the pictures of their controls by size and state, not by ratio: drawn at the
             // old one, they would come back scaled.
             QPixmapCache::clear();
         }
+        Build();
+        if (newRatio) {
+            Resync();
+        }
+        RepaintAll();
+    }
+
+    // The part of the scale at which the window's fixed size fits its room: 1 where it fits, or where it has
+    // no fixed size or no room was said.
+    double FitFactor() const {
+        const auto window =
+            std::find_if(designed_.begin(), designed_.end(), [this](const Designed& designed) {
+                return designed.widget == window_ && designed.fixedSize;
+            });
+        if (!room_ || window == designed_.end()) {
+            return 1.0;
+        }
+        const QSize whole(qRound(window->fixedSize->width() * scale_),
+                          qRound(window->fixedSize->height() * scale_));
+        if (whole.isEmpty()) {
+            return 1.0;
+        }
+        return std::min({1.0, static_cast<double>(room_->width()) / whole.width(),
+                         static_cast<double>(room_->height()) / whole.height()});
+    }
+
+    // Every placement, fixed size and font set again at the scale times the fit, and laid out anew.
+    void Build() {
+        Design design(*window_);
+        design.scale_ = scale_ * fit_;
         for (const Designed& designed : designed_) {
-            Apply(designed, now);
+            Apply(designed, design);
         }
         if (QLayout* layout = window_->layout(); layout != nullptr) {
             layout->invalidate();
             layout->activate();
         }
-        if (newRatio) {
-            Resync();
-        }
-        // A dialog drawn smaller to fit its screen is fitted again from its new full size.
-        desktop::Rebuilt(window_);
-        RepaintAll();
     }
 
     // Every control of the window painted anew: an update of the window alone leaves out what its opaque
@@ -194,9 +231,12 @@ private:
 
     QPointer<QWidget> window_;
     std::vector<Designed> designed_;
-    // The scale and ratio the window is built at now.
+    // The scale and ratio the window is built at now, the part of that scale it is built at to fit, and the
+    // room its client area was last said to have.
     double scale_;
     qreal ratio_;
+    double fit_ = 1.0;
+    std::optional<QSize> room_;
     // Asked the server for the window's size at a new ratio, and not yet shown it whole since.
     bool resized_ = false;
 };
@@ -279,6 +319,12 @@ void Design::FixSize(QWidget* window, QSize designed) const {
     Redesigner::Designed& kept = keeper_->Of(window);
     kept.fixedSize = designed;
     Redesigner::Apply(kept, *this);
+}
+
+void Design::FitInto(QSize room) const {
+    if (keeper_ != nullptr) {
+        keeper_->FitInto(room);
+    }
 }
 
 QVBoxLayout* Dock(QWidget* window, std::initializer_list<QWidget*> topToBottom) {

@@ -46,6 +46,8 @@ class Redesigner;
 //
 // A window built through Design::Kept() is built again whenever that scale or its device pixel ratio
 // changes while it runs: every placement, fixed size and font set through it is set again at the new scale.
+// A fixed window so kept that its screen has no room for is built the same way at a part of that scale, the
+// part that fits (FitInto): drawn smaller in proportion, and whole again once there is room.
 class Design {
 public:
     // The scale of the screen `window` is on.
@@ -87,6 +89,10 @@ public:
     void SetFont(QWidget* widget, int pixelHeight, Face face = Face::Sans, bool bold = false) const;
     // Fixes `window` at its designed client size.
     void FixSize(QWidget* window, QSize designed) const;
+    // Builds the window kept through this design (Kept) no larger than `room`: at the part of the screen's
+    // scale at which its fixed size fits, or at the whole of it where that fits. Its keeper on the desktop
+    // says the room, as the window is shown and whenever it changes.
+    void FitInto(QSize room) const;
 
 private:
     friend class Redesigner;

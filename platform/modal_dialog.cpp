@@ -32,8 +32,9 @@ ModalDialog::ModalDialog(QWidget* parent, const QString& caption, QSize designed
     design_.SetFont(this, 11);
     design_.FixSize(this, designedSize);
     move(position);
-    // No minimising or maximising, whatever the window manager would offer a dialog.
-    desktop::KeepWindow(this, desktop::WindowKind::Dialog);
+    // No minimising or maximising, whatever the window manager would offer a dialog; where the work area has
+    // no room for it at its scale, it is built smaller.
+    desktop::KeepWindow(this, desktop::WindowKind::Dialog, [this](QSize room) { design_.FitInto(room); });
 }
 
 ModalDialog::~ModalDialog() = default;
