@@ -7,6 +7,7 @@
 #include "desktop/x11.h"
 
 #include <optional>
+#include <string_view>
 
 #include <QWidget>
 
@@ -28,6 +29,15 @@ std::optional<xcb_get_geometry_reply_t> Geometry(xcb_connection_t* connection, x
         return std::nullopt;
     }
     return *reply;
+}
+
+// Qt names every native window as it names the program's own windows. A window inside another is no window
+// of the desktop's: without the names, searches for the program's windows (xdotool, scripts) find only those.
+void Unname(xcb_connection_t* connection, xcb_window_t window) {
+    for (const std::string_view name :
+         {"WM_CLASS", "WM_NAME", "WM_ICON_NAME", "_NET_WM_NAME", "_NET_WM_ICON_NAME", "_NET_WM_PID"}) {
+        xcb_delete_property(connection, window, x11::Atom(name));
+    }
 }
 
 } // namespace
@@ -99,6 +109,7 @@ std::unique_ptr<SharedImage> SharedImage::For(const QWidget& widget, QSize size)
     if (!geometry || geometry->depth < kLeastDepth || size.isEmpty()) {
         return nullptr;
     }
+    Unname(connection, window);
     const std::size_t bytes = static_cast<std::size_t>(size.width()) *
                               static_cast<std::size_t>(size.height()) * sizeof(std::uint32_t);
     auto server = std::make_unique<Server>();
