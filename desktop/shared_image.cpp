@@ -120,7 +120,8 @@ std::unique_ptr<SharedImage> SharedImage::For(const QWidget& widget, QSize size)
         return nullptr;
     }
     void* memory = shmat(id, nullptr, 0);
-    if (memory == reinterpret_cast<void*>(-1)) {
+    // shmat() says it failed with the address -1.
+    if (reinterpret_cast<std::intptr_t>(memory) == -1) {
         shmctl(id, IPC_RMID, nullptr);
         return nullptr;
     }
