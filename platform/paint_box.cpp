@@ -173,6 +173,12 @@ public:
     // Whether the server would not take an image of a window it has.
     bool Refused() const { return refused_; }
 
+    // The box has moved or changed size within the parent: the frame around it is drawn again too.
+    void BoxChanged() {
+        frameDrawn_ = false;
+        update();
+    }
+
     // The surface's top-left device pixel in its window, where Qt put its native window.
     QPoint DeviceOrigin() const { return native_.topLeft(); }
 
@@ -190,7 +196,6 @@ protected:
         }
         // The server asks for the pixels: the native window may have a new place or size in its pixels.
         native_ = desktop::SharedImage::NativeGeometry(*this);
-        frameDrawn_ = false;
         const QRegion asked = event->region().translated(-box_.geometry().topLeft()) & box_.rect();
         box_.Present(asked.isEmpty() ? QRegion() : asked);
     }
@@ -336,14 +341,14 @@ void PaintBox::resizeEvent(QResizeEvent* event) {
     FitCanvas();
     if (surface_ != nullptr) {
         // Qt's paints of the box stop at the surface over it: the surface draws the box at its new size.
-        surface_->update();
+        surface_->BoxChanged();
     }
 }
 
 void PaintBox::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     if (surface_ != nullptr) {
-        surface_->update();
+        surface_->BoxChanged();
     }
 }
 

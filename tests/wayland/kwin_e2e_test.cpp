@@ -50,10 +50,7 @@ struct LoggedProgram {
         return environment;
     }
 
-    QString Printed() const {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
+    QString Printed() const { return process.Printed(); }
 
     e2e::UserFolders folders;
     QTemporaryDir output;

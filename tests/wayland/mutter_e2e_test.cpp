@@ -98,10 +98,7 @@ protected:
         }
     }
 
-    QString Printed() const {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
+    QString Printed() const { return program ? program->Printed() : QString(); }
 
     // Whether a dialog over the board is `shown` within `timeout`: it covers some 250 by 150 pixels of the
     // board, a pointer far fewer.

@@ -58,10 +58,7 @@ struct Program {
         return environment;
     }
 
-    QString Printed() const {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
+    QString Printed() const { return process.Printed(); }
 
     e2e::UserFolders folders;
     QTemporaryDir output;

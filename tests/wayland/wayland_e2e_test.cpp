@@ -38,10 +38,7 @@ struct Program {
                   output.filePath(u"klyetnik.out"_s)) {}
 
     // Everything it wrote to its standard output and error.
-    QString Printed() const {
-        QFile file(output.filePath(u"klyetnik.out"_s));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
-    }
+    QString Printed() const { return process.Printed(); }
 
     e2e::UserFolders folders;
     QTemporaryDir output;

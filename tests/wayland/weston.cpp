@@ -58,7 +58,8 @@ QString MissingPieces() {
 }
 
 Child::Child(const QStringList& command, const QProcessEnvironment& environment, const QString& folder,
-             const QString& outputFile) {
+             const QString& outputFile)
+    : outputFile_(outputFile) {
     const QString program = command.isEmpty() ? QString() : Executable(command.first());
     if (program.isEmpty()) {
         error_ = u"no program "_s + command.value(0);
@@ -131,6 +132,11 @@ bool Child::Reap(int options) {
         return true;
     }
     return false;
+}
+
+QString Child::Printed() const {
+    QFile file(outputFile_);
+    return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
 }
 
 bool Child::Running() {

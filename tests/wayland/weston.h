@@ -45,10 +45,13 @@ public:
     // signal.
     int WaitForExit(std::chrono::milliseconds timeout);
     void Signal(int signal);
+    // Everything it has written to its standard output and error so far.
+    QString Printed() const;
 
 private:
     bool Reap(int options);
 
+    QString outputFile_;
     pid_t pid_ = -1;
     std::optional<int> status_;
     QString error_;
