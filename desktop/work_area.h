@@ -6,9 +6,7 @@
 #include <memory>
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
-#include <QTimer>
 
 class QScreen;
 class QWidget;
@@ -42,46 +40,6 @@ private:
     void Notify();
 
     std::unique_ptr<x11::RootPropertyWatcher> announcements_;
-};
-
-// Keeps a borderless window over the work area: Cover() puts it there, and it is put back whenever the work
-// area changes or the desktop moves or resizes the window all the same. Where the desktop places windows
-// itself (Wayland), the window asks to be maximised instead, which gives the same picture.
-//
-// On X11 the window is held to the work area's exact server pixels, whatever Qt's scaled geometry can say,
-// and whatever the window manager did: what the server reports of the window is compared with the work area,
-// and a window manager's full-screen or maximised state, a frame it added or a new window manager that
-// placed the window elsewhere is answered by putting the window back, its frame's outer edge on the work
-// area.
-class WorkAreaCover : public QObject {
-    Q_OBJECT
-
-public:
-    explicit WorkAreaCover(QWidget* window);
-
-    // Puts the window on the work area now, if it is visible and not minimised.
-    void Cover();
-
-    // No look at the window still to come.
-    bool Idle() const { return !verifyTimer_.isActive(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // A fresh reason to put the window back: the work area, the screens or the window manager changed.
-    void Renew();
-    // Compares the server's view of the window with the work area, and puts the window back on a mismatch.
-    void Verify();
-    void ScheduleVerify();
-
-    QPointer<QWidget> window_;
-    QTimer verifyTimer_;
-    // Corrections in a row that the server has not shown yet: a window manager that refuses is not
-    // argued with for ever.
-    int corrections_ = 0;
-    // Looks still to come after a change that the server may carry out in several steps.
-    int followUps_ = 0;
 };
 
 } // namespace desktop

@@ -204,6 +204,18 @@ void SetBackground(const QWidget& window, const QColor& colour) {
     xcb_flush(connection);
 }
 
+void SaySettled(const QWidget& window, bool settled) {
+    xcb_connection_t* connection = Connection();
+    const xcb_window_t id = NativeWindow(window);
+    const xcb_atom_t atom = Atom("_KLYETNIK_SETTLED");
+    if (connection == nullptr || id == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE) {
+        return;
+    }
+    const std::uint32_t value = settled ? 1 : 0;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, atom, XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(connection);
+}
+
 ServerEvents::ServerEvents(QWidget* window, QObject* parent)
     : QObject(parent != nullptr ? parent : window), window_(window), root_(RootWindow()),
       state_(Atom("_NET_WM_STATE")), wmState_(Atom("WM_STATE")), frameExtents_(Atom("_NET_FRAME_EXTENTS")),

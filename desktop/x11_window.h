@@ -60,6 +60,11 @@ void AllowEveryPixelSize(const QWidget& window);
 // column of server pixels that a scaled window's backing store does not reach.
 void SetBackground(const QWidget& window, const QColor& colour);
 
+// Says on `window` whether its keeper has settled (the property _KLYETNIK_SETTLED: 1 when it has nothing
+// scheduled, 0 while a correction or a look is still to come), for whoever drives the program from outside,
+// such as its tests, to wait on. Nothing before the window has a native window.
+void SaySettled(const QWidget& window, bool settled);
+
 // Tells whenever the server reports something that may have moved `window` away from where it belongs: it
 // was configured, re-parented or mapped, its window-manager states or frame changed, or another window
 // manager took over the display; and when the window manager put it on another workspace.

@@ -4,18 +4,15 @@
 #include "platform/desktop_window.h"
 
 #include "desktop/window_keeper.h"
-#include "desktop/work_area.h"
 
 namespace platform {
 
-WorkAreaWindow::WorkAreaWindow(QWidget* window) {
-    // The hints first: the cover's own watch sees the window only as the keeper leaves it.
+WorkAreaWindow::WorkAreaWindow(QWidget* window) : window_(window) {
     desktop::KeepWindow(window, desktop::WindowKind::Fixed);
-    cover_ = new desktop::WorkAreaCover(window);
 }
 
 void WorkAreaWindow::Cover() {
-    cover_->Cover();
+    desktop::CoverWorkArea(*window_);
 }
 
 void KeepResizableDialog(QWidget* dialog) {

@@ -5,10 +5,6 @@
 
 class QWidget;
 
-namespace desktop {
-class WorkAreaCover;
-}
-
 namespace platform {
 
 // A borderless window that covers the desktop's work area whenever it is shown and not minimised, and that
@@ -21,8 +17,7 @@ public:
     void Cover();
 
 private:
-    // A child of the window.
-    desktop::WorkAreaCover* cover_ = nullptr;
+    QWidget* window_;
 };
 
 // Keeps a dialog that the program did not build itself (Qt's colour dialog) as the program keeps its own: it
