@@ -34,6 +34,12 @@ QRect ClientArea(const QRect& area, const QMargins& frame) {
     return client.isEmpty() ? area : client;
 }
 
+// Whether a window held full screen by the window manager lies over panels: it covers the whole screen, which
+// is more than the work area.
+bool OverPanels(const pixels::NativeArea& native) {
+    return native.area != native.screen;
+}
+
 // How many times the window is looked at again after a new work area or window manager: for 25 seconds,
 // at 50 ms, 100 ms, 200 ms ...
 constexpr int kFollowUps = 9;
@@ -84,10 +90,10 @@ void CoverPolicy::Cover() {
     // The window manager's frame, if it put one round the window all the same, stays on the work area too.
     const std::optional<x11::ServerView> view = x11::ViewOf(*window_);
     const QRect client = ClientArea(native->area, view ? view->frame : QMargins());
-    // Full screen lies over the panels whatever size it has. A window that covers the work area is counted
-    // as maximised by some window managers, and left so: only a maximised state that holds it elsewhere
-    // goes.
-    if (view && (view->fullScreen || (view->maximised && view->client != client))) {
+    // A window that covers the work area is counted as maximised by some window managers, and one that
+    // covers a screen with no panels as full screen (metacity): those states are left, and only one that
+    // holds the window elsewhere goes.
+    if (view && ((view->fullScreen && OverPanels(*native)) || (view->maximised && view->client != client))) {
         x11::ClearSizingStates(*window_, view->maximised && view->client != client);
     }
     window_->setGeometry(pixels::ToLogical(*screen, native->screen, client));
@@ -154,7 +160,7 @@ void CoverPolicy::Reconcile() {
     if (!view || !view->viewable || !native) {
         return;
     }
-    if (view->client == ClientArea(native->area, view->frame) && !view->fullScreen) {
+    if (view->client == ClientArea(native->area, view->frame) && !(view->fullScreen && OverPanels(*native))) {
         corrections_ = 0;
         agenda_.Stop(look_);
         // The window is where it belongs, but Qt may have been told otherwise. Up to half a logical pixel

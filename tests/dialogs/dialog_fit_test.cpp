@@ -7,6 +7,7 @@
 
 #include "desktop/window_keeper.h"
 #include "platform/application.h"
+#include "tests/support/keeper_clock.h"
 
 #include <cstdlib>
 #include <string>
@@ -45,12 +46,13 @@ QRect OnScreen(const QWidget& widget) {
     return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
 }
 
-// Shows `dialog` as the program does and waits until its keeper has fitted it to the frame it got.
+// Shows `dialog` as the program does and steps its keeper's clock until it has fitted the dialog to the
+// frame it got: the keeper looks at the frame a few times after the showing.
 void Show(QDialog& dialog) {
+    keeper_test::KeeperClock clock(dialog);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    // The keeper looks at the frame a few times after the showing.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::Settled(dialog); }));
+    ASSERT_TRUE(clock.RunUntilSettled());
 }
 
 TEST(DialogFitTest, colourDialogTallerThanTheScreenScrollsWithItsButtonsInView) {

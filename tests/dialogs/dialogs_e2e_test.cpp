@@ -118,10 +118,12 @@ struct Session {
 
     // The main window's client area once it is mapped and has settled.
     QRect MainWindow() const {
+        e2e::WaitUntilSettled(server, {window});
         QRect where;
         e2e::WaitFor([&] {
             const QRect now = e2e::ClientRect(server, window);
-            const bool settled = now == where && !now.isEmpty() && e2e::WindowViewable(server, window);
+            const bool settled = now == where && !now.isEmpty() && e2e::WindowViewable(server, window) &&
+                                 e2e::KeeperSettled(server, window);
             where = now;
             return settled;
         });
@@ -136,11 +138,13 @@ struct Session {
 
     // The dialog's client area once the window manager has placed it and the dialog has answered.
     QRect Settled(const QString& id) const {
+        e2e::WaitUntilSettled(server, {id, window});
         QRect where;
         e2e::WaitFor([&] {
             e2e::WindowManagerRoundTrip(server);
             const QRect now = e2e::ClientRect(server, id);
-            const bool settled = now == where && e2e::WindowViewable(server, id);
+            const bool settled =
+                now == where && e2e::WindowViewable(server, id) && e2e::KeeperSettled(server, id);
             where = now;
             return settled;
         });
@@ -387,7 +391,10 @@ TEST_P(StepAwayTest, aMinimisedMainWindowStaysSoUntilActivatedAndTakesItsDialogA
 
     e2e::Xdotool(session.server, {u"windowminimize"_s, session.window});
     EXPECT_TRUE(e2e::WaitFor([&] { return !shown(session.window) && (dialog.isEmpty() || !shown(dialog)); }));
-    ASSERT_TRUE(e2e::WindowManagerRoundTrip(session.server));
+    // Once the program has done all it meant to, nothing of it is back.
+    EXPECT_TRUE(e2e::WaitUntilSettled(session.server, dialog.isEmpty()
+                                                          ? QStringList{session.window}
+                                                          : QStringList{session.window, dialog}));
     EXPECT_FALSE(shown(session.window)) << "the main window came back by itself";
     EXPECT_TRUE(dialog.isEmpty() || !shown(dialog)) << "the dialog stayed behind";
 

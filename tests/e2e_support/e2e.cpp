@@ -3,6 +3,7 @@
 
 #include "tests/e2e_support/e2e.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -624,6 +625,21 @@ qint64 DesktopOf(const XServer& server, const QString& id) {
 
 qint64 CurrentDesktop(const XServer& server) {
     return FirstCardinal(server, {u"-root"_s}, u"_NET_CURRENT_DESKTOP"_s);
+}
+
+bool KeeperSettled(const XServer& server, const QString& id) {
+    return FirstCardinal(server, {u"-id"_s, id}, u"_KLYETNIK_SETTLED"_s) == 1;
+}
+
+bool WaitUntilSettled(const XServer& server, const QStringList& ids, std::chrono::milliseconds timeout) {
+    // What the window manager does with the program's last requests, the program hears of first.
+    WindowManagerRoundTrip(server);
+    return WaitFor(
+        [&] {
+            return std::all_of(ids.begin(), ids.end(),
+                               [&](const QString& id) { return KeeperSettled(server, id); });
+        },
+        timeout);
 }
 
 QRect FrameRect(const XServer& server, const QString& id) {

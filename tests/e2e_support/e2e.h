@@ -251,6 +251,12 @@ private:
 qint64 DesktopOf(const XServer& server, const QString& id);
 // The workspace the user looks at (_NET_CURRENT_DESKTOP), or -1.
 qint64 CurrentDesktop(const XServer& server);
+// Whether the program's keeper of the window `id` has nothing scheduled: every correction it meant to make is
+// made and seen (the window's _KLYETNIK_SETTLED), until the desktop says something new.
+bool KeeperSettled(const XServer& server, const QString& id);
+// Waits until the keepers of all of `ids` have settled, once the window manager has handled what came before
+// (see WindowManagerRoundTrip).
+bool WaitUntilSettled(const XServer& server, const QStringList& ids, std::chrono::milliseconds timeout = 10s);
 // Where the window manager's frame around the window `id` lies: its client area and _NET_FRAME_EXTENTS.
 QRect FrameRect(const XServer& server, const QString& id);
 
