@@ -7,6 +7,7 @@
 #include "board/color.h"
 #include "board/raster_canvas.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -63,6 +64,10 @@ public:
     const std::vector<Band>& Bands() const { return bands_; }
     std::span<const Span> SpansOf(const Band& band) const {
         return std::span<const Span>(spans_).subspan(band.firstSpan, band.endSpan - band.firstSpan);
+    }
+    // The row of the new board of `kind`, as wide as the area: what Write writes into a band of that kind.
+    const Pixel* NewRow(RowKind kind) const {
+        return rows_.data() + (kRowKinds + static_cast<std::size_t>(kind)) * static_cast<std::size_t>(width_);
     }
     // How many pixels Write writes over the whole area.
     std::int64_t WrittenPixels() const { return writtenPixels_; }

@@ -6,8 +6,10 @@
 #include "desktop/platform_kind.h"
 #include "desktop/x11.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include <QWidget>
 
@@ -50,12 +52,22 @@ struct SharedImage::Server {
     void* memory = nullptr;
     xcb_gcontext_t context = 0;
     std::uint8_t depth = 0;
+    // The row that fills, one pixel high, and the context that tiles with it; made with the first fill.
+    xcb_pixmap_t row = 0;
+    int rowWidth = 0;
+    xcb_gcontext_t tiling = 0;
     // The reply that says the server has handled the last put, requested right behind it.
     std::optional<xcb_get_input_focus_cookie_t> read;
 
     ~Server() {
         if (read) {
             std::free(xcb_get_input_focus_reply(connection, *read, nullptr));
+        }
+        if (tiling != 0) {
+            xcb_free_gc(connection, tiling);
+        }
+        if (row != 0) {
+            xcb_free_pixmap(connection, row);
         }
         if (context != 0) {
             xcb_free_gc(connection, context);
@@ -173,6 +185,57 @@ void SharedImage::Put(const QRect& rect) {
                       static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
                       server_->depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, server_->segment, 0);
     server_->read = xcb_get_input_focus(connection);
+    xcb_flush(connection);
+}
+
+void SharedImage::FillWithRow(const std::uint32_t* row, int width, int left, std::span<const QRect> rects) {
+    if (rects.empty() || width <= 0) {
+        return;
+    }
+    Server& server = *server_;
+    xcb_connection_t* connection = server.connection;
+    const auto window = static_cast<xcb_drawable_t>(window_);
+    if (server.row == 0 || server.rowWidth != width) {
+        if (server.row != 0) {
+            xcb_free_pixmap(connection, server.row);
+        }
+        server.row = xcb_generate_id(connection);
+        xcb_create_pixmap(connection, server.depth, server.row, window, static_cast<std::uint16_t>(width), 1);
+        server.rowWidth = width;
+    }
+    if (server.tiling == 0) {
+        server.tiling = xcb_generate_id(connection);
+        const std::uint32_t values[] = {XCB_FILL_STYLE_TILED, 0};
+        xcb_create_gc(connection, server.tiling, window, XCB_GC_FILL_STYLE | XCB_GC_GRAPHICS_EXPOSURES,
+                      values);
+    }
+    // The server handles requests in order: a fill before has used the row before it is written again.
+    xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, server.row, server.context,
+                  static_cast<std::uint16_t>(width), 1, 0, 0, 0, server.depth,
+                  static_cast<std::uint32_t>(width) * sizeof(std::uint32_t),
+                  reinterpret_cast<const std::uint8_t*>(row));
+    const std::uint32_t tile[] = {server.row, static_cast<std::uint32_t>(left), 0};
+    xcb_change_gc(connection, server.tiling,
+                  XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tile);
+    // In requests well below the smallest length every server takes.
+    constexpr std::size_t kRectanglesPerRequest = 8000;
+    std::vector<xcb_rectangle_t> batch;
+    batch.reserve(std::min(rects.size(), kRectanglesPerRequest));
+    const QRect area(QPoint(0, 0), size_);
+    for (std::size_t first = 0; first < rects.size(); first += kRectanglesPerRequest) {
+        batch.clear();
+        for (const QRect& rect :
+             rects.subspan(first, std::min(kRectanglesPerRequest, rects.size() - first))) {
+            const QRect part = rect & area;
+            if (!part.isEmpty()) {
+                batch.push_back({static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                                 static_cast<std::uint16_t>(part.width()),
+                                 static_cast<std::uint16_t>(part.height())});
+            }
+        }
+        xcb_poly_fill_rectangle(connection, window, server.tiling, static_cast<std::uint32_t>(batch.size()),
+                                batch.data());
+    }
     xcb_flush(connection);
 }
 

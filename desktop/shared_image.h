@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -47,6 +49,10 @@ public:
     void WaitUntilRead();
     // Puts `rect` of the image at the same place of the window.
     void Put(const QRect& rect);
+    // Has the server fill `rects` of the window with `row`, a row of `width` pixels whose first lies at
+    // column `left`, repeated down each rectangle: the server draws them itself, from a few requests, and the
+    // image keeps what it held there.
+    void FillWithRow(const std::uint32_t* row, int width, int left, std::span<const QRect> rects);
 
 private:
     struct Server;

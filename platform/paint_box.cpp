@@ -6,8 +6,11 @@
 #include "desktop/shared_image.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include <QBackingStore>
 #include <QCoreApplication>
@@ -163,6 +166,7 @@ public:
                 refused_ = !image_;
             }
             frameDrawn_ = false;
+            fresh_ = true;
         }
         if (image_ && !frameDrawn_) {
             image_->WaitUntilRead();
@@ -172,6 +176,8 @@ public:
     }
     // Whether the server would not take an image of a window it has.
     bool Refused() const { return refused_; }
+    // Whether the image was made anew since the last call: nothing that was on the screen is in it.
+    bool TakeFresh() { return std::exchange(fresh_, false); }
 
     // The box has moved or changed size within the parent: the frame around it is drawn again too.
     void BoxChanged() {
@@ -238,6 +244,7 @@ private:
     // The native window in the server's pixels, within the window, as last seen.
     QRect native_;
     bool frameDrawn_ = false;
+    bool fresh_ = false;
     bool refused_ = false;
 };
 
@@ -363,8 +370,10 @@ void PaintBox::Present(const QRegion& asked) {
         }
         return;
     }
-    // The server may still be reading the last frame.
-    image->WaitUntilRead();
+    if (surface_->TakeFresh()) {
+        shown_.reset();
+        lagging_.reset();
+    }
     const QRect whole(QPoint(0, 0), image->Size());
     // The box's device pixels in the image, which starts at the surface's first device pixel.
     const QRect box = DeviceBox().translated(-surface_->DeviceOrigin());
@@ -373,12 +382,53 @@ void PaintBox::Present(const QRegion& asked) {
         return;
     }
     const std::ptrdiff_t stride = image->Stride();
+    const Store store{image->Pixels(), stride * static_cast<qsizetype>(sizeof(board::Pixel)), image->Size(),
+                      box, devicePixelRatioF()};
+    if (asked.isEmpty() && DrawOnServer(*image, box, store)) {
+        return;
+    }
+    // The server may still be reading the last frame.
+    image->WaitUntilRead();
     const Target target{reinterpret_cast<board::Pixel*>(image->Pixels()) + box.y() * stride + box.x(), stride,
-                        QRect(QPoint(0, 0), box.size()),
-                        Store{image->Pixels(), stride * static_cast<qsizetype>(sizeof(board::Pixel)),
-                              image->Size(), box, devicePixelRatioF()}};
-    Draw(asked.isEmpty() ? QRegion(rect()) : asked, asked, target, true);
+                        QRect(QPoint(0, 0), box.size()), store};
+    // An image that lags behind the screen is brought up to what is kept, all of it, since all of it is put.
+    const bool lagging = lagging_.has_value();
+    if (lagging) {
+        shown_ = std::exchange(lagging_, std::nullopt);
+    }
+    Draw(asked.isEmpty() || lagging ? QRegion(rect()) : asked, asked, target, true);
     image->Put(whole);
+}
+
+// Where the screen shows one whole board and a new one is kept, has the server draw only where the two
+// differ, straight onto the window: the program then writes no pixel, and the server copies no image. The
+// image keeps the board it held, and is brought up to date when it is next put. Returns whether the server
+// draws it.
+bool PaintBox::DrawOnServer(desktop::SharedImage& image, const QRect& box, const Store& store) {
+    const std::optional<board::BoardPattern> board = kept_->WholeBoard();
+    if (!board || !shown_ || store != shownIn_ || board->first != shown_->first ||
+        board->second != shown_->second) {
+        return false;
+    }
+    difference_.Compute(Width(), Height(), *shown_, *board);
+    // Each band of the difference takes the new board's row of its kind in its spans.
+    std::array<std::vector<QRect>, board::kRowKinds> fills;
+    for (const board::BoardDifference::Band& band : difference_.Bands()) {
+        std::vector<QRect>& rects = fills[static_cast<std::size_t>(band.kind)];
+        for (const board::BoardDifference::Span& span : difference_.SpansOf(band)) {
+            rects.emplace_back(box.x() + span.left, box.y() + band.top, span.right - span.left,
+                               band.bottom - band.top);
+        }
+    }
+    for (std::size_t kind = 0; kind < fills.size(); ++kind) {
+        image.FillWithRow(difference_.NewRow(static_cast<board::RowKind>(kind)), Width(), box.x(),
+                          fills[kind]);
+    }
+    if (!lagging_) {
+        lagging_ = shown_;
+    }
+    shown_ = board;
+    return true;
 }
 
 // The server would not take the program's memory: Qt paints the box into the window's backing store again.
@@ -413,6 +463,7 @@ void PaintBox::FitCanvas() {
     // box.
     kept_->Clear();
     shown_.reset();
+    lagging_.reset();
 }
 
 // The paint device is the window's backing store during a paint. Where it is a 32-bit image drawn on at the

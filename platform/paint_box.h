@@ -18,6 +18,10 @@
 
 class QPainter;
 
+namespace desktop {
+class SharedImage;
+} // namespace desktop
+
 namespace platform {
 
 // A paint area drawn in device pixels straight into the memory the window is presented from: during a paint
@@ -34,7 +38,8 @@ namespace platform {
 // Where the display server can read the program's memory (X11), the box and its parent's frame are shown by
 // a native window over the parent that Qt does not paint: their pixels are an image shared with the server,
 // written once the server has read the last frame and put on the screen whole with one request, and Flush()
-// goes around Qt's paint of the window.
+// goes around Qt's paint of the window. A flushed board that follows a whole board on the screen is drawn by
+// the server itself, only where the two differ; the image catches up when it is next put.
 class PaintBox : public QWidget {
     Q_OBJECT
 
@@ -94,6 +99,7 @@ private:
     void Draw(const QRegion& region, const QRegion& asked, const Target& target, bool onScreen);
     bool WriteKept(const QRegion& device, const Target& target);
     void Present(const QRegion& asked);
+    bool DrawOnServer(desktop::SharedImage& image, const QRect& box, const Store& store);
     void LeaveSurface();
 
     // The one canvas of the box. Its pen and brush outlive every paint; it points at pixels only during one.
@@ -110,6 +116,9 @@ private:
     // that shows them.
     class Surface;
     Surface* surface_ = nullptr;
+    // The whole board that the surface's image still holds where the server has since drawn newer ones on the
+    // screen (`shown_`) from their differences; none when the image holds what the screen shows.
+    std::optional<board::BoardPattern> lagging_;
     // The part of the running paint event that Flush asked for; the rest the platform asked for.
     QRegion flushing_;
     bool painting_ = false;
