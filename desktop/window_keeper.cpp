@@ -66,10 +66,10 @@ public:
         return false;
     }
 
-    Agenda& agenda() { return *agenda_; }
-    const Agenda& agenda() const { return *agenda_; }
-    CoverPolicy* cover() { return cover_; }
-    OwnerPolicy* owner() { return owner_; }
+    Agenda& Schedule() { return *agenda_; }
+    const Agenda& Schedule() const { return *agenda_; }
+    CoverPolicy* Cover() { return cover_; }
+    OwnerPolicy* Owner() { return owner_; }
 
 private:
     QPointer<QWidget> window_;
@@ -89,19 +89,19 @@ void KeepWindow(QWidget* window, WindowKind kind, FitToRoom fit) {
 }
 
 void CoverWorkArea(QWidget& window) {
-    if (WindowKeeper* keeper = WindowKeeper::Of(window); keeper != nullptr && keeper->cover() != nullptr) {
-        keeper->cover()->Cover();
+    if (WindowKeeper* keeper = WindowKeeper::Of(window); keeper != nullptr && keeper->Cover() != nullptr) {
+        keeper->Cover()->Cover();
     }
 }
 
 bool Settled(const QWidget& window) {
     const WindowKeeper* keeper = WindowKeeper::Of(window);
-    return keeper == nullptr || keeper->agenda().Settled();
+    return keeper == nullptr || keeper->Schedule().Settled();
 }
 
 void SetKeeperClockForTests(const QWidget& window, std::function<std::int64_t()> clock) {
     if (WindowKeeper* keeper = WindowKeeper::Of(window)) {
-        keeper->agenda().SetClockForTests(std::move(clock));
+        keeper->Schedule().SetClockForTests(std::move(clock));
     }
 }
 
@@ -110,15 +110,15 @@ std::optional<std::int64_t> RunKeeperForTests(const QWidget& window) {
     if (keeper == nullptr) {
         return std::nullopt;
     }
-    keeper->agenda().RunDueForTests();
-    return keeper->agenda().NextDueForTests();
+    keeper->Schedule().RunDueForTests();
+    return keeper->Schedule().NextDueForTests();
 }
 
 void PlaceOverOwner(QWidget* dialog, const QWidget* owner) {
     WindowKeeper* keeper = WindowKeeper::Of(*dialog);
-    if (owner != nullptr && keeper != nullptr && keeper->owner() != nullptr &&
+    if (owner != nullptr && keeper != nullptr && keeper->Owner() != nullptr &&
         CurrentPlatform() != PlatformKind::Wayland) {
-        keeper->owner()->PlaceOver(*owner);
+        keeper->Owner()->PlaceOver(*owner);
     }
 }
 
