@@ -73,6 +73,10 @@ void Agenda::RunDueForTests() {
 }
 
 std::optional<std::int64_t> Agenda::NextDueForTests() const {
+    return NextDue();
+}
+
+std::optional<std::int64_t> Agenda::NextDue() const {
     std::optional<std::int64_t> next;
     for (const Item& item : items_) {
         if (item.due && (!next || *item.due < *next)) {
@@ -107,7 +111,7 @@ void Agenda::RunDue() {
 }
 
 void Agenda::Arm() {
-    const std::optional<std::int64_t> next = NextDueForTests();
+    const std::optional<std::int64_t> next = NextDue();
     if (!next || clock_) {
         timer_.stop();
         return;

@@ -61,6 +61,7 @@ private:
     };
 
     void RunDue();
+    std::optional<std::int64_t> NextDue() const;
     void Arm();
     // Says a change of Settled() once the outermost entry or call has returned.
     void Tell();

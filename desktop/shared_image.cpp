@@ -56,6 +56,8 @@ struct SharedImage::Server {
     xcb_pixmap_t row = 0;
     int rowWidth = 0;
     xcb_gcontext_t tiling = 0;
+    // The rectangles of a fill request, kept between frames so that a frame allocates nothing.
+    std::vector<xcb_rectangle_t> batch;
     // The reply that says the server has handled the last put, requested right behind it.
     std::optional<xcb_get_input_focus_cookie_t> read;
 
@@ -219,8 +221,7 @@ void SharedImage::FillWithRow(const std::uint32_t* row, int width, int left, std
                   XCB_GC_TILE | XCB_GC_TILE_STIPPLE_ORIGIN_X | XCB_GC_TILE_STIPPLE_ORIGIN_Y, tile);
     // In requests well below the smallest length every server takes.
     constexpr std::size_t kRectanglesPerRequest = 8000;
-    std::vector<xcb_rectangle_t> batch;
-    batch.reserve(std::min(rects.size(), kRectanglesPerRequest));
+    std::vector<xcb_rectangle_t>& batch = server.batch;
     const QRect area(QPoint(0, 0), size_);
     for (std::size_t first = 0; first < rects.size(); first += kRectanglesPerRequest) {
         batch.clear();

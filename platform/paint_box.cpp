@@ -6,7 +6,6 @@
 #include "desktop/shared_image.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -412,17 +411,19 @@ bool PaintBox::DrawOnServer(desktop::SharedImage& image, const QRect& box, const
     }
     difference_.Compute(Width(), Height(), *shown_, *board);
     // Each band of the difference takes the new board's row of its kind in its spans.
-    std::array<std::vector<QRect>, board::kRowKinds> fills;
+    for (std::vector<QRect>& rects : fills_) {
+        rects.clear();
+    }
     for (const board::BoardDifference::Band& band : difference_.Bands()) {
-        std::vector<QRect>& rects = fills[static_cast<std::size_t>(band.kind)];
+        std::vector<QRect>& rects = fills_[static_cast<std::size_t>(band.kind)];
         for (const board::BoardDifference::Span& span : difference_.SpansOf(band)) {
             rects.emplace_back(box.x() + span.left, box.y() + band.top, span.right - span.left,
                                band.bottom - band.top);
         }
     }
-    for (std::size_t kind = 0; kind < fills.size(); ++kind) {
+    for (std::size_t kind = 0; kind < fills_.size(); ++kind) {
         image.FillWithRow(difference_.NewRow(static_cast<board::RowKind>(kind)), Width(), box.x(),
-                          fills[kind]);
+                          fills_[kind]);
     }
     if (!lagging_) {
         lagging_ = shown_;

@@ -7,10 +7,12 @@
 #include "board/canvas.h"
 #include "board/raster_canvas.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QImage>
 #include <QRegion>
@@ -119,6 +121,9 @@ private:
     // The whole board that the surface's image still holds where the server has since drawn newer ones on the
     // screen (`shown_`) from their differences; none when the image holds what the screen shows.
     std::optional<board::BoardPattern> lagging_;
+    // The rectangles the server fills with each kind of row, kept between frames so that a frame allocates
+    // nothing.
+    std::array<std::vector<QRect>, board::kRowKinds> fills_;
     // The part of the running paint event that Flush asked for; the rest the platform asked for.
     QRegion flushing_;
     bool painting_ = false;
