@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
@@ -164,9 +165,29 @@ bool Near(const QRect& actual, const QRect& expected, int pixels) {
            std::abs(actual.bottom() - expected.bottom()) <= pixels;
 }
 
+// Where `actual` differs from `expected`: the rectangle around every differing pixel, so that a failure says
+// which part of the toolbar it was.
+std::string WhereDiffers(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return "a strip of another size";
+    }
+    QRect around;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y)) {
+                around |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return around.isEmpty() ? std::string("as expected") : "differs in " + Text(around);
+}
+
 // Waits until the main window shows the board crisp at 30-pixel cells, and the toolbar as it showed it a
 // moment before, and returns how it looks.
 Look MainWindowLook(const e2e::XServer& server, e2e::App& app, const QRect& strip, QString& why) {
+    // The pointer comes to rest with a move of its own every time: a button that was under it before a
+    // dialog closed or the layout changed is then told that it no longer is, and is not drawn lit.
+    e2e::MovePointerTo(server, kRest + QPoint(0, 4));
     e2e::MovePointerTo(server, kRest);
     Look look;
     e2e::WaitFor([&] {
@@ -253,8 +274,7 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
     });
     Keep(live.screen, name + u"-live-144"_s);
     EXPECT_TRUE(followed) << "board " << Text(live.board) << " against " << Text(fresh.board) << "; "
-                          << why.toStdString() << "; toolbar "
-                          << (live.strip == fresh.strip ? "as fresh" : "differs");
+                          << why.toStdString() << "; toolbar " << WhereDiffers(live.strip, fresh.strip);
 
     // The About dialog, opened at 144, then taken to 96 and back while it is open.
     const QImage opened = OpenDialog(server, app, QPoint(345, 28));
@@ -296,7 +316,8 @@ TEST_P(LiveScaleTest, mainWindowAndOpenDialogFollowTheDensityAsAFreshStartShowsT
         back = MainWindowLook(server, app, kStrip96, why);
         return why.isEmpty() && back.board == start.board && back.strip == start.strip;
     })) << "board "
-        << Text(back.board) << "; " << why.toStdString();
+        << Text(back.board) << "; " << why.toStdString() << "; toolbar "
+        << WhereDiffers(back.strip, start.strip);
     Keep(back.screen, name + u"-live-back-96"_s);
 }
 
